@@ -1,0 +1,65 @@
+// the crowdrun command: play, sim and their options
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include <CLI/CLI.hpp>
+
+#include "sim/sim_run.h"
+
+int main(int argc, char** argv) {
+  using namespace crowdrun;
+  CLI::App app{"crowdrun: run a crowd down the track"};
+  app.require_subcommand(0, 1);
+
+  SimOptions sim;
+  std::vector<std::string> sets;
+  auto* simCmd = app.add_subcommand("sim", "run the game headless at 60 frames per second and report what happened");
+  simCmd->add_option("--level", sim.level, "level to play, 1 to 32 (default: start at the splash screen)");
+  auto* framesOpt = simCmd->add_option("--frames", sim.frames, "frames to run")->check(CLI::NonNegativeNumber);
+  simCmd->add_option("--seconds", sim.seconds, "game seconds to run (60 frames each)")
+      ->check(CLI::NonNegativeNumber)
+      ->excludes(framesOpt);
+  simCmd->add_option("--seed", sim.seed, "seed of the random source");
+  simCmd->add_option("--store", sim.store, "preference store file (':memory:' for none; default: the player's own)");
+  simCmd->add_option("--set", sets, "write KEY=VALUE into the store before the run (repeatable)");
+  simCmd->add_option("--data", sim.dataDir, "folder of game.json and splash.json");
+  simCmd->add_option("--levels", sim.levelsDir, "folder of the level layouts 01.json .. 32.json");
+  simCmd->add_option("--report", sim.report, "where the JSON report goes ('-' for standard output)");
+  simCmd->add_flag("--log", sim.log, "include the diagnostic log in the report");
+
+  auto* playCmd = app.add_subcommand("play", "play the game (headless until the window lands: runs level 1 and reports)");
+
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::CallForHelp& e) {
+    return app.exit(e);
+  } catch (const CLI::CallForAllHelp& e) {
+    return app.exit(e);
+  } catch (const CLI::ParseError& e) {
+    std::string what = e.what();
+    std::cerr << "crowdrun: " << what << " (see crowdrun --help)\n";
+    return 2;
+  }
+
+  if (*simCmd) {
+    for (const auto& s : sets) {
+      StoreSetting st;
+      std::string error;
+      if (!parseStoreSetting(s, st, error)) {
+        std::cerr << "crowdrun sim: " << error << "\n";
+        return 2;
+      }
+      sim.sets.push_back(st);
+    }
+    return runSim(sim, std::cout, std::cerr);
+  }
+  if (*playCmd || app.get_subcommands().empty()) {
+    SimOptions demo;
+    demo.level = 1;
+    demo.seconds = 10.0;
+    demo.log = true;
+    return runSim(demo, std::cout, std::cerr);
+  }
+  return 0;
+}

@@ -1,0 +1,75 @@
+// input model: touch phases and deltas from raw finger events
+#include "platform/input.h"
+
+#include <algorithm>
+
+namespace crowdrun {
+
+void TouchTracker::down(int finger, Vec2 position) {
+  for (auto& f : fingers_)
+    if (f.id == finger && !f.ending) return;  // already down
+  const bool first = std::none_of(fingers_.begin(), fingers_.end(), [](const Finger& f) { return !f.ending; });
+  fingers_.push_back({finger, position, position});
+  if (first) pressed_ = true;
+}
+
+void TouchTracker::move(int finger, Vec2 position) {
+  for (auto& f : fingers_)
+    if (f.id == finger && !f.ending) f.position = position;
+}
+
+void TouchTracker::up(int finger, Vec2 position) {
+  for (auto& f : fingers_)
+    if (f.id == finger && !f.ending) {
+      f.position = position;
+      f.ending = true;
+    }
+}
+
+void TouchTracker::cancel(int finger) {
+  for (auto& f : fingers_)
+    if (f.id == finger && !f.ending) f.ending = f.cancelled = true;
+}
+
+bool TouchTracker::anyDown() const {
+  return std::any_of(fingers_.begin(), fingers_.end(), [](const Finger& f) { return !f.ending; });
+}
+
+void TouchTracker::emit(Input& input) {
+  input.touches.clear();
+  for (auto& f : fingers_) {
+    Touch t;
+    t.fingerId = f.id;
+    t.position = f.position;
+    if (!f.begun) {
+      // A touch that begins and ends between two frames still reports Began first.
+      t.phase = TouchPhase::Began;
+      f.begun = true;
+    } else {
+      t.deltaPosition = f.position - f.lastReported;
+      if (f.ending) t.phase = f.cancelled ? TouchPhase::Cancelled : TouchPhase::Ended;
+      else if (t.deltaPosition != Vec2{0.0f}) t.phase = TouchPhase::Moved;
+      else t.phase = TouchPhase::Stationary;
+    }
+    f.lastReported = f.position;
+    input.touches.push_back(t);
+  }
+  // Fingers whose end was reported this frame are gone.
+  std::vector<Finger> kept;
+  for (std::size_t i = 0; i < fingers_.size(); ++i) {
+    const Touch& t = input.touches[i];
+    if (t.phase == TouchPhase::Ended || t.phase == TouchPhase::Cancelled) continue;
+    kept.push_back(fingers_[i]);
+  }
+  fingers_ = std::move(kept);
+
+  input.pointerPressed = pressed_;
+  pressed_ = false;
+  input.pointerHeld = !input.touches.empty() && (input.touches.front().phase != TouchPhase::Ended &&
+                                                 input.touches.front().phase != TouchPhase::Cancelled);
+  if (!input.touches.empty()) input.pointerPosition = input.touches.front().position;
+  input.backKeyDown = back_;
+  back_ = false;
+}
+
+}  // namespace crowdrun

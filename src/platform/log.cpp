@@ -1,0 +1,47 @@
+// diagnostic log and event record
+#include "platform/log.h"
+
+#include <cstdio>
+
+#include "platform/time.h"
+
+namespace crowdrun {
+
+void Log::write(std::string_view text) {
+  const std::uint64_t frame = time_ ? time_->frameCount : 0;
+  lines_.push_back({frame, std::string(text)});
+  if (echo_) std::fprintf(stderr, "[%llu] %.*s\n", static_cast<unsigned long long>(frame),
+                          static_cast<int>(text.size()), text.data());
+}
+
+bool Log::contains(std::string_view text) const {
+  for (const auto& l : lines_)
+    if (l.text == text) return true;
+  return false;
+}
+
+std::string Event::field(std::string_view name) const {
+  for (const auto& [k, v] : fields)
+    if (k == name) return v;
+  return {};
+}
+
+void EventLog::record(std::string kind, std::vector<std::pair<std::string, std::string>> fields) {
+  Event e;
+  if (time_) {
+    e.frame = time_->frameCount;
+    e.time = time_->time;
+  }
+  e.kind = std::move(kind);
+  e.fields = std::move(fields);
+  events_.push_back(std::move(e));
+}
+
+std::vector<Event> EventLog::ofKind(std::string_view kind) const {
+  std::vector<Event> out;
+  for (const auto& e : events_)
+    if (e.kind == kind) out.push_back(e);
+  return out;
+}
+
+}  // namespace crowdrun

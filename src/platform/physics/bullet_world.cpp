@@ -1,0 +1,565 @@
+// PhysicsWorld on Bullet's discrete dynamics world, single-threaded.
+//
+// Contact reports come from the dispatcher's persistent manifolds, read after each step and
+// diffed by body id (ContactTracker). Ghost objects are not used (they only see bounding boxes),
+// nor the global contact callbacks (they fire per manifold point, not per pair).
+//
+// Bodies carry no motion state: their transform lives in the btRigidBody alone, so a teleport
+// sets the world and interpolation transforms and Bullet infers no velocity from it.
+
+#include <algorithm>
+#include <cassert>
+#include <cmath>
+#include <unordered_map>
+#include <utility>
+
+#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
+#include <btBulletDynamicsCommon.h>
+#include <glm/common.hpp>
+
+#include "platform/physics.h"
+#include "platform/physics/contact_tracker.h"
+
+namespace crowdrun {
+
+namespace {
+
+// Solid pairs count as touching within this gap; resting contacts hover around zero distance.
+constexpr float kSolidContactMargin = 0.005f;
+// Trigger pairs count as touching only when the shapes actually overlap.
+constexpr float kTriggerContactMargin = 0.0f;
+
+// Collision groups. Bullet puts kinematic bodies in its static group by default, where they never
+// meet static triggers, so every body gets an explicit group and mask from this table.
+enum Group : int {
+  kStaticSolid = 1 << 0,
+  kKinematicSolid = 1 << 1,
+  kDynamicSolid = 1 << 2,
+  kStaticTrigger = 1 << 3,
+  kMovingTrigger = 1 << 4,  // kinematic or dynamic trigger
+  kAllGroups = (1 << 5) - 1,
+};
+
+// Solid-solid pairs need a dynamic body; trigger pairs need one body that is not static.
+int maskOf(int group) {
+  switch (group) {
+    case kStaticSolid: return kDynamicSolid | kMovingTrigger;
+    case kKinematicSolid: return kDynamicSolid | kStaticTrigger | kMovingTrigger;
+    case kDynamicSolid: return kAllGroups;
+    case kStaticTrigger: return kKinematicSolid | kDynamicSolid | kMovingTrigger;
+    case kMovingTrigger: return kAllGroups;
+    default: assert(false && "unknown collision group"); return 0;
+  }
+}
+
+btVector3 toBt(glm::vec3 v) { return {v.x, v.y, v.z}; }
+glm::vec3 toGlm(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
+
+btQuaternion toBt(glm::quat q) {
+  btQuaternion r(q.x, q.y, q.z, q.w);
+  const btScalar len = r.length();
+  assert(len > btScalar(1e-6) && "rotation must be a non-zero quaternion");
+  return len > btScalar(1e-6) ? r / len : btQuaternion::getIdentity();
+}
+
+glm::quat toGlm(const btQuaternion& q) { return glm::quat(q.w(), q.x(), q.y(), q.z()); }
+
+btTransform transformOf(glm::vec3 position, glm::quat rotation) { return btTransform(toBt(rotation), toBt(position)); }
+
+std::unique_ptr<btCollisionShape> makeShape(const ShapeDesc& s) {
+  switch (s.kind) {
+    case ShapeKind::Box:
+      assert(s.halfExtents.x > 0.0f && s.halfExtents.y > 0.0f && s.halfExtents.z > 0.0f &&
+             "box half extents must be positive");
+      return std::make_unique<btBoxShape>(toBt(glm::max(s.halfExtents, glm::vec3(1e-4f))));
+    case ShapeKind::Sphere:
+      assert(s.radius > 0.0f && "sphere radius must be positive");
+      return std::make_unique<btSphereShape>(std::max(s.radius, 1e-4f));
+    case ShapeKind::Capsule: {
+      assert(s.radius > 0.0f && "capsule radius must be positive");
+      assert(s.height >= 2.0f * s.radius && "capsule height includes both caps, so it is at least 2 * radius");
+      const float radius = std::max(s.radius, 1e-4f);
+      // Bullet measures only the cylinder between the caps.
+      return std::make_unique<btCapsuleShape>(radius, std::max(s.height - 2.0f * radius, 0.0f));
+    }
+  }
+  assert(false && "unknown shape kind");
+  return std::make_unique<btSphereShape>(0.5f);
+}
+
+struct Body {
+  BodyId id = 0;
+  BodyDesc desc;
+  bool kinematicNow = false;
+  bool enabled = true;
+  bool restarted = false;     // switched off since the last step
+  bool awakeForAStep = false;  // a static body teleported or switched on since the last step
+  btVector3 inertia{0, 0, 0};
+  // Declared before the rigid body, which refers to them, so they outlive it.
+  std::unique_ptr<btCollisionShape> shape;
+  std::unique_ptr<btCompoundShape> offsetShape;  // when the shape sits off the body's origin
+  std::unique_ptr<btRigidBody> rigid;
+
+  BodyKind currentKind() const {
+    if (desc.kind == BodyKind::Static) return BodyKind::Static;
+    return kinematicNow ? BodyKind::Kinematic : BodyKind::Dynamic;
+  }
+  bool dynamicNow() const { return currentKind() == BodyKind::Dynamic; }
+
+  int group() const {
+    const BodyKind k = currentKind();
+    if (desc.trigger) return k == BodyKind::Static ? kStaticTrigger : kMovingTrigger;
+    switch (k) {
+      case BodyKind::Static: return kStaticSolid;
+      case BodyKind::Kinematic: return kKinematicSolid;
+      case BodyKind::Dynamic: return kDynamicSolid;
+    }
+    return kStaticSolid;
+  }
+};
+
+Body* bodyOf(const btCollisionObject* o) { return static_cast<Body*>(o->getUserPointer()); }
+
+bool reported(const Body& x, const Body& y) {
+  const bool xStatic = x.currentKind() == BodyKind::Static, yStatic = y.currentKind() == BodyKind::Static;
+  if (x.desc.trigger || y.desc.trigger) return !(xStatic && yStatic);
+  return x.dynamicNow() || y.dynamicNow();
+}
+
+// Mass 0 makes Bullet flag the body static; a kinematic body must carry the kinematic flag only,
+// or Bullet files it with the static bodies and lets it fall asleep.
+void makeKinematic(btRigidBody& rb) {
+  rb.setMassProps(0, btVector3(0, 0, 0));
+  rb.setCollisionFlags((rb.getCollisionFlags() & ~btCollisionObject::CF_STATIC_OBJECT) |
+                       btCollisionObject::CF_KINEMATIC_OBJECT);
+  rb.updateInertiaTensor();
+  rb.setLinearVelocity(btVector3(0, 0, 0));
+  rb.setAngularVelocity(btVector3(0, 0, 0));
+  rb.clearForces();
+  rb.setInterpolationWorldTransform(rb.getWorldTransform());
+  rb.setInterpolationLinearVelocity(btVector3(0, 0, 0));
+  rb.setInterpolationAngularVelocity(btVector3(0, 0, 0));
+  rb.forceActivationState(DISABLE_DEACTIVATION);
+}
+
+void makeDynamic(btRigidBody& rb, float mass, const btVector3& inertia) {
+  rb.setCollisionFlags(rb.getCollisionFlags() & ~btCollisionObject::CF_KINEMATIC_OBJECT);
+  rb.setMassProps(mass, inertia);
+  rb.updateInertiaTensor();
+  rb.setLinearVelocity(btVector3(0, 0, 0));
+  rb.setAngularVelocity(btVector3(0, 0, 0));
+  rb.clearForces();
+  rb.forceActivationState(ACTIVE_TAG);
+  rb.setDeactivationTime(0);
+}
+
+// Skips triggers, the ignored body and anything the ray's own filter would drop.
+struct NearestSolidRay : btCollisionWorld::ClosestRayResultCallback {
+  NearestSolidRay(const btVector3& from, const btVector3& to, const btCollisionObject* ignoreObject)
+      : ClosestRayResultCallback(from, to), ignore(ignoreObject) {}
+  bool needsCollision(btBroadphaseProxy* proxy) const override {
+    const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+    return o != ignore && o->hasContactResponse();
+  }
+  const btCollisionObject* ignore;
+};
+
+}  // namespace
+
+struct PhysicsWorld::Impl {
+  // Bullet's pieces, in construction order. The world is declared last so it is destroyed first,
+  // while the bodies it still holds are alive.
+  btDefaultCollisionConfiguration configuration;
+  btCollisionDispatcher dispatcher{&configuration};
+  btDbvtBroadphase broadphase;
+  btSequentialImpulseConstraintSolver solver;
+  std::unordered_map<BodyId, std::unique_ptr<Body>> bodies;
+  btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &configuration};
+
+  BodyId lastId = 0;
+  glm::vec3 gravity{0.0f, -9.81f, 0.0f};
+  std::vector<BodyId> restartedIds;       // bodies with `restarted` set
+  std::vector<BodyId> wakingStatics;      // bodies with `awakeForAStep` set
+  bool aabbsStale = false;                // a moving body was teleported since the last step
+  physics_detail::ContactTracker tracker;
+  std::vector<ContactEvent> events;
+
+  Impl() {
+    world.setGravity(toBt(gravity));
+    // Static bounding boxes are refreshed when a static body is teleported, not every step.
+    world.setForceUpdateAllAabbs(false);
+  }
+
+
+  Body* find(BodyId id) const {
+    const auto it = bodies.find(id);
+    assert(it != bodies.end() && "unknown or removed body id");
+    return it == bodies.end() ? nullptr : it->second.get();
+  }
+
+  void addToWorld(Body& b) { world.addRigidBody(b.rigid.get(), b.group(), maskOf(b.group())); }
+
+  // Wakes dynamic bodies touching `o`, which is about to leave or move: a sleeping body would
+  // otherwise keep floating where its support used to be.
+  void wakePartnersOf(const btCollisionObject* o) {
+    for (int i = 0, n = dispatcher.getNumManifolds(); i < n; ++i) {
+      const btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
+      if (m->getNumContacts() == 0) continue;
+      if (m->getBody0() == o) m->getBody1()->activate();
+      if (m->getBody1() == o) m->getBody0()->activate();
+    }
+  }
+
+  void wakePartnersOfTeleportedStatics() {
+    if (wakingStatics.empty()) return;
+    for (int i = 0, n = dispatcher.getNumManifolds(); i < n; ++i) {
+      const btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
+      if (m->getNumContacts() == 0) continue;
+      const Body* b0 = bodyOf(m->getBody0());
+      const Body* b1 = bodyOf(m->getBody1());
+      if (b0->awakeForAStep && !b0->desc.trigger) m->getBody1()->activate();
+      if (b1->awakeForAStep && !b1->desc.trigger) m->getBody0()->activate();
+    }
+  }
+
+  // Static bodies sleep, and two sleeping bodies are never tested against each other: a static
+  // body that moved or came back stays awake for a step so it meets whatever sleeps where it is.
+  void keepAwakeForAStep(Body& b) {
+    b.rigid->forceActivationState(ACTIVE_TAG);
+    if (!b.awakeForAStep) {
+      b.awakeForAStep = true;
+      wakingStatics.push_back(b.id);
+    }
+  }
+
+  // A persistent manifold keeps old points while the shapes slide along the contact normal, so a
+  // body passing straight through a trigger would still "overlap" it through a point left behind
+  // at the far side. Trigger manifolds drive no solver, so they start every step empty and hold
+  // only what this step finds. Pairs where both bodies sleep are not tested again by Bullet and
+  // keep their points, which still hold since neither has moved.
+  void clearTriggerManifolds() {
+    for (int i = 0, n = dispatcher.getNumManifolds(); i < n; ++i) {
+      btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
+      if (m->getNumContacts() == 0) continue;
+      if (!bodyOf(m->getBody0())->desc.trigger && !bodyOf(m->getBody1())->desc.trigger) continue;
+      if (m->getBody0()->isActive() || m->getBody1()->isActive()) m->clearManifold();
+    }
+  }
+
+  // Needed before removing a body: kinematic bodies keep their neighbours awake anyway, and
+  // triggers hold nothing up.
+  void wakePartnersBeforeLeaving(const Body& b) {
+    if (b.desc.trigger || b.currentKind() == BodyKind::Kinematic) return;
+    wakePartnersOf(b.rigid.get());
+  }
+
+  void collectContacts() {
+    tracker.begin();
+    for (int i = 0, n = dispatcher.getNumManifolds(); i < n; ++i) {
+      const btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
+      const int points = m->getNumContacts();
+      if (points == 0) continue;
+      const Body* b0 = bodyOf(m->getBody0());
+      const Body* b1 = bodyOf(m->getBody1());
+      if (!reported(*b0, *b1)) continue;
+      const bool trigger = b0->desc.trigger || b1->desc.trigger;
+      const float margin = trigger ? kTriggerContactMargin : kSolidContactMargin;
+      int deepest = -1;
+      for (int p = 0; p < points; ++p) {
+        const float d = m->getContactPoint(p).getDistance();
+        if (d <= margin && (deepest < 0 || d < m->getContactPoint(deepest).getDistance())) deepest = p;
+      }
+      if (deepest < 0) continue;
+      const btManifoldPoint& pt = m->getContactPoint(deepest);
+      // The manifold's normal points from its body1 towards its body0.
+      const glm::vec3 normal = toGlm(pt.m_normalWorldOnB.normalized());
+      const glm::vec3 point = toGlm((pt.m_positionWorldOnA + pt.m_positionWorldOnB) * btScalar(0.5));
+      tracker.touch(b0->id, b1->id, trigger, b0->restarted || b1->restarted, pt.getDistance(), normal, point);
+    }
+    tracker.finish(events);
+  }
+};
+
+PhysicsWorld::PhysicsWorld() : m_impl(std::make_unique<Impl>()) {}
+PhysicsWorld::~PhysicsWorld() = default;
+
+BodyId PhysicsWorld::add(const BodyDesc& desc, glm::vec3 position, glm::quat rotation) {
+  Impl& w = *m_impl;
+  auto body = std::make_unique<Body>();
+  body->id = ++w.lastId;
+  body->desc = desc;
+  body->kinematicNow = desc.kind == BodyKind::Kinematic;
+  body->shape = makeShape(desc.shape);
+
+  btCollisionShape* shape = body->shape.get();
+  if (desc.shape.centre != glm::vec3(0.0f)) {
+    body->offsetShape = std::make_unique<btCompoundShape>(false, 1);
+    body->offsetShape->addChildShape(btTransform(btQuaternion::getIdentity(), toBt(desc.shape.centre)), shape);
+    shape = body->offsetShape.get();
+  }
+
+  const bool movable = desc.kind != BodyKind::Static;
+  assert((!movable || desc.mass > 0.0f) && "a dynamic or kinematic body needs a positive mass");
+  const float mass = movable ? std::max(desc.mass, 1e-3f) : 0.0f;
+  if (movable && !desc.freezeRotation) shape->calculateLocalInertia(mass, body->inertia);
+
+  btRigidBody::btRigidBodyConstructionInfo info(desc.kind == BodyKind::Dynamic ? mass : 0.0f, nullptr, shape,
+                                                desc.kind == BodyKind::Dynamic ? body->inertia : btVector3(0, 0, 0));
+  info.m_startWorldTransform = transformOf(position, rotation);
+  info.m_friction = desc.friction;
+  info.m_restitution = desc.restitution;
+  info.m_linearDamping = desc.linearDamping;
+  info.m_angularDamping = desc.angularDamping;
+  body->rigid = std::make_unique<btRigidBody>(info);
+  btRigidBody& rb = *body->rigid;
+  rb.setUserPointer(body.get());
+  if (desc.trigger) rb.setCollisionFlags(rb.getCollisionFlags() | btCollisionObject::CF_NO_CONTACT_RESPONSE);
+  if (desc.freezeRotation) rb.setAngularFactor(0);
+  if (!desc.gravity) {
+    rb.setFlags(rb.getFlags() | BT_DISABLE_WORLD_GRAVITY);
+    rb.setGravity(btVector3(0, 0, 0));
+  }
+  if (desc.kind == BodyKind::Kinematic) makeKinematic(rb);
+
+  w.addToWorld(*body);
+  const BodyId id = body->id;
+  w.bodies.emplace(id, std::move(body));
+  return id;
+}
+
+void PhysicsWorld::remove(BodyId id) {
+  Impl& w = *m_impl;
+  Body* b = w.find(id);
+  if (b == nullptr) return;
+  if (b->enabled) {
+    w.wakePartnersBeforeLeaving(*b);
+    w.world.removeRigidBody(b->rigid.get());
+  }
+  // Its manifolds are gone with it, so its pairs end at the next step.
+  w.bodies.erase(id);
+}
+
+bool PhysicsWorld::contains(BodyId id) const { return m_impl->bodies.count(id) != 0; }
+
+std::size_t PhysicsWorld::bodyCount() const { return m_impl->bodies.size(); }
+
+void PhysicsWorld::setEnabled(BodyId id, bool enabled) {
+  Impl& w = *m_impl;
+  Body* b = w.find(id);
+  if (b == nullptr || b->enabled == enabled) return;
+  b->enabled = enabled;
+  if (enabled) {
+    w.addToWorld(*b);
+    b->rigid->activate();
+    if (b->currentKind() == BodyKind::Static) w.keepAwakeForAStep(*b);
+  } else {
+    w.wakePartnersBeforeLeaving(*b);
+    w.world.removeRigidBody(b->rigid.get());
+    if (!b->restarted) {
+      b->restarted = true;
+      w.restartedIds.push_back(id);
+    }
+  }
+}
+
+bool PhysicsWorld::enabled(BodyId id) const {
+  const Body* b = m_impl->find(id);
+  return b != nullptr && b->enabled;
+}
+
+void PhysicsWorld::setKinematic(BodyId id, bool kinematic) {
+  Impl& w = *m_impl;
+  Body* b = w.find(id);
+  if (b == nullptr) return;
+  assert(b->desc.kind != BodyKind::Static && !b->desc.trigger &&
+         "only bodies created dynamic or kinematic, and not triggers, switch between the two");
+  if (b->desc.kind == BodyKind::Static || b->desc.trigger || b->kinematicNow == kinematic) return;
+
+  // Bullet files bodies by kind when they are added, so the switch goes through the world.
+  if (b->enabled) w.world.removeRigidBody(b->rigid.get());
+  b->kinematicNow = kinematic;
+  if (kinematic) {
+    makeKinematic(*b->rigid);
+  } else {
+    makeDynamic(*b->rigid, std::max(b->desc.mass, 1e-3f), b->inertia);
+  }
+  if (b->enabled) w.addToWorld(*b);
+}
+
+bool PhysicsWorld::kinematic(BodyId id) const {
+  const Body* b = m_impl->find(id);
+  return b != nullptr && b->currentKind() == BodyKind::Kinematic;
+}
+
+BodyKind PhysicsWorld::kind(BodyId id) const {
+  const Body* b = m_impl->find(id);
+  return b == nullptr ? BodyKind::Static : b->currentKind();
+}
+
+bool PhysicsWorld::trigger(BodyId id) const {
+  const Body* b = m_impl->find(id);
+  return b != nullptr && b->desc.trigger;
+}
+
+void PhysicsWorld::setTransform(BodyId id, glm::vec3 position, glm::quat rotation) {
+  Impl& w = *m_impl;
+  Body* b = w.find(id);
+  if (b == nullptr) return;
+  btRigidBody& rb = *b->rigid;
+  const btTransform t = transformOf(position, rotation);
+
+  // Both transforms: a kinematic body's velocity is inferred from the interpolation transform to
+  // the world transform, and a teleport must not turn into a 1 km/s shove on its neighbours.
+  rb.setWorldTransform(t);
+  rb.setInterpolationWorldTransform(t);
+  rb.activate();
+  if (!b->enabled) return;
+
+  if (b->currentKind() == BodyKind::Static) {
+    // Whatever rested on it may now hang in the air: the next step wakes its partners first.
+    w.world.updateSingleAabb(&rb);
+    w.keepAwakeForAStep(*b);
+  } else {
+    w.aabbsStale = true;
+  }
+}
+
+glm::vec3 PhysicsWorld::position(BodyId id) const {
+  const Body* b = m_impl->find(id);
+  return b == nullptr ? glm::vec3(0.0f) : toGlm(b->rigid->getWorldTransform().getOrigin());
+}
+
+glm::quat PhysicsWorld::rotation(BodyId id) const {
+  const Body* b = m_impl->find(id);
+  return b == nullptr ? glm::quat(1.0f, 0.0f, 0.0f, 0.0f) : toGlm(b->rigid->getWorldTransform().getRotation());
+}
+
+glm::vec3 PhysicsWorld::velocity(BodyId id) const {
+  const Body* b = m_impl->find(id);
+  return b == nullptr ? glm::vec3(0.0f) : toGlm(b->rigid->getLinearVelocity());
+}
+
+void PhysicsWorld::setVelocity(BodyId id, glm::vec3 velocity) {
+  Body* b = m_impl->find(id);
+  if (b == nullptr || !b->dynamicNow()) return;
+  b->rigid->setLinearVelocity(toBt(velocity));
+  b->rigid->activate();
+}
+
+glm::vec3 PhysicsWorld::angularVelocity(BodyId id) const {
+  const Body* b = m_impl->find(id);
+  return b == nullptr ? glm::vec3(0.0f) : toGlm(b->rigid->getAngularVelocity());
+}
+
+void PhysicsWorld::setAngularVelocity(BodyId id, glm::vec3 velocity) {
+  Body* b = m_impl->find(id);
+  if (b == nullptr || !b->dynamicNow() || b->desc.freezeRotation) return;
+  b->rigid->setAngularVelocity(toBt(velocity));
+  b->rigid->activate();
+}
+
+void PhysicsWorld::addForce(BodyId id, glm::vec3 worldVector, ForceMode mode) {
+  Body* b = m_impl->find(id);
+  if (b == nullptr || !b->dynamicNow() || !b->enabled) return;
+  btRigidBody& rb = *b->rigid;
+  // A sleeping body drops forces and impulses.
+  rb.activate();
+  const btVector3 v = toBt(worldVector);
+  const btScalar mass = rb.getInvMass() > 0 ? 1 / rb.getInvMass() : 0;
+  switch (mode) {
+    case ForceMode::Force: rb.applyCentralForce(v); break;
+    case ForceMode::Impulse: rb.applyCentralImpulse(v); break;
+    case ForceMode::Acceleration: rb.applyCentralForce(v * mass); break;
+    case ForceMode::VelocityChange: rb.setLinearVelocity(rb.getLinearVelocity() + v * rb.getLinearFactor()); break;
+  }
+}
+
+void PhysicsWorld::addRelativeForce(BodyId id, glm::vec3 localVector, ForceMode mode) {
+  const Body* b = m_impl->find(id);
+  if (b == nullptr) return;
+  addForce(id, toGlm(b->rigid->getWorldTransform().getBasis() * toBt(localVector)), mode);
+}
+
+void PhysicsWorld::setGravity(glm::vec3 gravity) {
+  Impl& w = *m_impl;
+  w.gravity = gravity;
+  w.world.setGravity(toBt(gravity));
+  // Bullet only hands the new gravity to awake bodies; sleeping ones would keep the old one and
+  // use it when they wake. Give it to all and wake them, since their rest no longer holds.
+  const btCollisionObjectArray& objects = w.world.getCollisionObjectArray();
+  for (int i = 0; i < objects.size(); ++i) {
+    btRigidBody* rb = btRigidBody::upcast(objects[i]);
+    if (rb == nullptr || rb->isStaticOrKinematicObject()) continue;
+    if (!(rb->getFlags() & BT_DISABLE_WORLD_GRAVITY)) rb->setGravity(toBt(gravity));
+    rb->activate();
+  }
+}
+
+glm::vec3 PhysicsWorld::gravity() const { return m_impl->gravity; }
+
+void PhysicsWorld::step(float dt) {
+  Impl& w = *m_impl;
+  assert(dt > 0.0f && std::isfinite(dt) && "a physics step needs a positive duration");
+  if (!(dt > 0.0f) || !std::isfinite(dt)) return;
+
+  w.wakePartnersOfTeleportedStatics();
+  w.clearTriggerManifolds();
+  // maxSubSteps = 0: exactly one step of dt, no interpolation.
+  w.world.stepSimulation(dt, 0);
+  w.aabbsStale = false;
+  w.collectContacts();
+  // Bodies that landed on top of a teleported static one answer from the next step on.
+  w.wakePartnersOfTeleportedStatics();
+
+  for (BodyId id : w.wakingStatics) {
+    const auto it = w.bodies.find(id);
+    if (it == w.bodies.end()) continue;
+    it->second->awakeForAStep = false;
+    if (it->second->currentKind() == BodyKind::Static) it->second->rigid->forceActivationState(ISLAND_SLEEPING);
+  }
+  w.wakingStatics.clear();
+  for (BodyId id : w.restartedIds) {
+    const auto it = w.bodies.find(id);
+    if (it != w.bodies.end()) it->second->restarted = false;
+  }
+  w.restartedIds.clear();
+}
+
+const std::vector<ContactEvent>& PhysicsWorld::events() const { return m_impl->events; }
+
+std::optional<RayHit> PhysicsWorld::raycast(glm::vec3 origin, glm::vec3 direction, float maxDistance,
+                                            BodyId ignore) const {
+  Impl& w = *m_impl;
+  const float length = std::sqrt(direction.x * direction.x + direction.y * direction.y + direction.z * direction.z);
+  assert(length > 0.0f && "a ray needs a direction");
+  assert(maxDistance >= 0.0f && "a ray cannot be negative in length");
+  if (!(length > 0.0f) || !(maxDistance > 0.0f)) return std::nullopt;
+
+  // Moving bodies teleported since the last step still have their old boxes in the broadphase.
+  if (w.aabbsStale) {
+    w.world.updateAabbs();
+    w.aabbsStale = false;
+  }
+
+  const glm::vec3 dir = direction / length;
+  const btVector3 from = toBt(origin), to = toBt(origin + dir * maxDistance);
+  const btCollisionObject* ignored = nullptr;
+  if (ignore != 0) {
+    const auto it = w.bodies.find(ignore);
+    if (it != w.bodies.end()) ignored = it->second->rigid.get();
+  }
+  NearestSolidRay ray(from, to, ignored);
+  // The default sub-simplex cast is off by millimetres on rotated boxes.
+  ray.m_flags |= btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
+  w.world.rayTest(from, to, ray);
+  if (!ray.hasHit()) return std::nullopt;
+
+  RayHit hit;
+  hit.body = bodyOf(ray.m_collisionObject)->id;
+  hit.point = toGlm(ray.m_hitPointWorld);
+  hit.normal = toGlm(ray.m_hitNormalWorld.normalized());
+  hit.distance = ray.m_closestHitFraction * maxDistance;
+  return hit;
+}
+
+}  // namespace crowdrun

@@ -1,0 +1,48 @@
+#pragma once
+
+// Turns the set of touching pairs seen after each step into Enter / Stay / Exit reports.
+// Pairs are kept by body id in sorted vectors, so a step costs O(pairs log pairs) and the
+// output does not depend on the order the pairs were found in.
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/physics.h"
+
+namespace crowdrun::physics_detail {
+
+class ContactTracker {
+ public:
+  // Starts collecting the pairs touching after a step.
+  void begin();
+
+  // One touching pair. `normal` points from b towards a; a and b may come in either order.
+  // `restarted` marks a pair whose body left the world and came back since the last step: an
+  // ongoing contact is then reported as ended, and starts again at the next step.
+  void touch(BodyId a, BodyId b, bool trigger, bool restarted, float distance, glm::vec3 normal, glm::vec3 point);
+
+  // Diffs against the previous step and writes the reports, sorted by (a, b).
+  void finish(std::vector<ContactEvent>& events);
+
+  void clear();
+
+ private:
+  struct Touch {
+    std::uint64_t key = 0;  // a << 32 | b
+    bool trigger = false;
+    bool restarted = false;
+    float distance = 0.0f;
+    glm::vec3 normal{0.0f};
+    glm::vec3 point{0.0f};
+  };
+  struct Ongoing {
+    std::uint64_t key = 0;
+    bool trigger = false;
+  };
+
+  std::vector<Touch> m_touches;
+  std::vector<Ongoing> m_ongoing;  // pairs touching after the previous step, sorted by key
+  std::vector<Ongoing> m_next;
+};
+
+}  // namespace crowdrun::physics_detail

@@ -1,0 +1,695 @@
+// scene graph: objects, behaviour lifecycle, tag index, templates, destroys and contacts
+#include "platform/scene.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "platform/store.h"
+
+namespace crowdrun {
+
+void missingSceneReference() {
+  std::fputs("a scene reference is missing: the object it named is gone or was never set\n", stderr);
+  std::abort();
+}
+
+// ---- Behaviour ----------------------------------------------------------------------------------
+Scene& Behaviour::scene() const { return gameObject().scene(); }
+Context& Behaviour::ctx() const { return scene().ctx(); }
+PreferenceStore& Behaviour::store() const { return ctx().store(); }
+Random& Behaviour::random() const { return ctx().random(); }
+const Input& Behaviour::input() const { return ctx().input(); }
+Time& Behaviour::time() const { return ctx().time; }
+void Behaviour::log(std::string_view line) const { ctx().log().write(line); }
+
+void Behaviour::setEnabled(bool on) {
+  if (enabled_ == on) return;
+  enabled_ = on;
+  if (on && created_ && !started_ && object_) scene().runPendingStartsLater(*this);
+}
+
+void Behaviour::startRoutine(std::string name, Routine routine) {
+  assert(!destroyed_ && "starting a routine on a destroyed behaviour");
+  scene().routines().start(this, std::move(name), std::move(routine));
+}
+void Behaviour::stopRoutine(std::string_view name) { scene().routines().stop(this, name); }
+void Behaviour::stopAllRoutines() { scene().routines().stopAll(this); }
+bool Behaviour::routineRunning(std::string_view name) const { return scene().routines().running(this, name); }
+
+// ---- RigidBody ------------------------------------------------------------------------------------
+namespace {
+BodyId mainBodyOf(const GameObject& o) {
+  const auto& cs = o.colliders();
+  for (const auto& c : cs)
+    if (!c.trigger && c.body) return c.body;
+  for (const auto& c : cs)
+    if (c.body) return c.body;
+  return 0;
+}
+std::size_t mainColliderIndex(const GameObject& o) {
+  const auto& cs = o.colliders();
+  for (std::size_t i = 0; i < cs.size(); ++i)
+    if (!cs[i].trigger && cs[i].enabled) return i;
+  for (std::size_t i = 0; i < cs.size(); ++i)
+    if (cs[i].enabled) return i;
+  return cs.size();
+}
+}  // namespace
+
+void RigidBody::setKinematic(bool on) {
+  if (kinematic_ == on) return;
+  kinematic_ = on;
+  const BodyId b = mainBodyOf(*owner);
+  if (!b) return;
+  const std::size_t main = mainColliderIndex(*owner);
+  // A trigger-only body is rebuilt; a solid one switches in place and keeps its motion.
+  if (main < owner->colliders().size() && owner->colliders()[main].trigger) owner->scene().collidersChanged(*owner);
+  else owner->scene().physics().setKinematic(b, on);
+}
+void RigidBody::addForce(Vec3 v, ForceMode mode) {
+  if (BodyId b = mainBodyOf(*owner)) owner->scene().physics().addForce(b, v, mode);
+}
+void RigidBody::addRelativeForce(Vec3 v, ForceMode mode) {
+  if (BodyId b = mainBodyOf(*owner)) owner->scene().physics().addRelativeForce(b, v, mode);
+}
+Vec3 RigidBody::velocity() const {
+  if (BodyId b = mainBodyOf(*owner)) return owner->scene().physics().velocity(b);
+  return Vec3{0.0f};
+}
+void RigidBody::setVelocity(Vec3 v) {
+  if (BodyId b = mainBodyOf(*owner)) owner->scene().physics().setVelocity(b, v);
+}
+void RigidBody::setAngularVelocity(Vec3 v) {
+  if (BodyId b = mainBodyOf(*owner)) owner->scene().physics().setAngularVelocity(b, v);
+}
+
+// ---- GameObject -------------------------------------------------------------------------------------
+GameObject::GameObject(Scene& scene, ObjectId id, std::string name) : scene_(scene), id_(id), name_(std::move(name)) {}
+
+void GameObject::setName(std::string name) { name_ = std::move(name); }
+
+void GameObject::setTag(std::string_view tag) {
+  if (tag_ == tag) return;
+  std::string old = std::move(tag_);
+  tag_ = std::string(tag);
+  scene_.retag(*this, old);
+}
+
+void GameObject::setActive(bool active) {
+  if (activeSelf_ == active) return;
+  activeSelf_ = active;
+  if (panel_ && !scene_.building() && scene_.ctx().services.events)
+    scene_.ctx().events().record(active ? "panel shown" : "panel hidden", {{"panel", name_}});
+  scene_.activeChanged(*this);
+}
+
+void GameObject::setParent(GameObject* parent, bool keepWorldTransform) {
+  assert(parent != this && "an object cannot be its own parent");
+  const Vec3 p = position();
+  const Quat r = rotation();
+  if (parent_) {
+    auto& siblings = parent_->children_;
+    siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
+  }
+  parent_ = parent;
+  if (parent_) parent_->children_.push_back(this);
+  if (keepWorldTransform) {
+    setPosition(p);
+    setRotation(r);
+  }
+  scene_.activeChanged(*this);
+}
+
+GameObject* GameObject::findChild(std::string_view name) const {
+  for (GameObject* c : children_)
+    if (c->name_ == name) return c;
+  return nullptr;
+}
+
+glm::mat4 GameObject::worldMatrix() const {
+  glm::mat4 m = glm::translate(glm::mat4(1.0f), localPosition_) * glm::mat4_cast(localRotation_) *
+                glm::scale(glm::mat4(1.0f), localScale_);
+  return parent_ ? parent_->worldMatrix() * m : m;
+}
+
+Vec3 GameObject::position() const {
+  if (!parent_) return localPosition_;
+  return parent_->transformPoint(localPosition_);
+}
+
+void GameObject::setPosition(Vec3 p) { localPosition_ = parent_ ? parent_->inverseTransformPoint(p) : p; }
+
+Quat GameObject::rotation() const { return parent_ ? glm::normalize(parent_->rotation() * localRotation_) : localRotation_; }
+
+void GameObject::setRotation(Quat q) {
+  q = glm::normalize(q);
+  localRotation_ = parent_ ? glm::normalize(glm::inverse(parent_->rotation()) * q) : q;
+}
+
+Vec3 GameObject::lossyScale() const { return parent_ ? parent_->lossyScale() * localScale_ : localScale_; }
+
+Vec3 GameObject::transformPoint(Vec3 local) const {
+  const Vec3 p = localPosition_ + localRotation_ * (localScale_ * local);
+  return parent_ ? parent_->transformPoint(p) : p;
+}
+
+Vec3 GameObject::inverseTransformPoint(Vec3 world) const {
+  const Vec3 inParent = parent_ ? parent_->inverseTransformPoint(world) : world;
+  const Vec3 unrotated = glm::inverse(localRotation_) * (inParent - localPosition_);
+  auto safe = [](float s) { return s == 0.0f ? 1.0f : s; };
+  return unrotated / Vec3{safe(localScale_.x), safe(localScale_.y), safe(localScale_.z)};
+}
+
+void GameObject::translate(Vec3 delta, Space space) {
+  setPosition(position() + (space == Space::Self ? rotation() * delta : delta));
+}
+
+void GameObject::rotate(Vec3 eulerDegrees, Space space) {
+  const Quat q = quatFromEuler(eulerDegrees);
+  if (space == Space::Self) setLocalRotation(localRotation_ * q);
+  else setRotation(q * rotation());
+}
+
+void GameObject::lookAt(Vec3 target, Vec3 worldUp) {
+  const Vec3 d = target - position();
+  if (glm::length(d) < 1e-6f) return;
+  setRotation(lookRotation(d, worldUp));
+}
+
+Behaviour& GameObject::attach(std::shared_ptr<Behaviour> behaviour) {
+  assert(behaviour && !behaviour->object_ && "a behaviour belongs to one object");
+  behaviour->object_ = this;
+  behaviours_.push_back(behaviour);
+  scene_.behaviourAttached(*this, *behaviour);
+  return *behaviour;
+}
+
+Behaviour* GameObject::behaviourNamed(std::string_view className) const {
+  for (const auto& b : behaviours_)
+    if (b->className() == className) return b.get();
+  return nullptr;
+}
+
+void GameObject::componentAdded(AudioSource& source) {
+  source.id = scene_.nextAudioId_++;
+  source.out = scene_.ctx().services.audio;
+}
+
+Collider& GameObject::addCollider(ShapeDesc shape, bool trigger) {
+  Collider c;
+  c.shape = shape;
+  c.trigger = trigger;
+  scene_.removeBodies(*this);
+  colliders_.push_back(c);
+  scene_.addBodies(*this);
+  return colliders_.back();
+}
+
+void GameObject::setColliderEnabled(std::size_t index, bool enabled) {
+  assert(index < colliders_.size() && "no such collider");
+  if (colliders_[index].enabled == enabled) return;
+  scene_.removeBodies(*this);
+  colliders_[index].enabled = enabled;
+  scene_.addBodies(*this);
+}
+
+void GameObject::setCollidersEnabled(bool enabled) {
+  scene_.removeBodies(*this);
+  for (auto& c : colliders_) c.enabled = enabled;
+  scene_.addBodies(*this);
+}
+
+RigidBody& GameObject::addRigidBody() {
+  if (!rigidBody_) {
+    scene_.removeBodies(*this);
+    rigidBody_ = std::make_unique<RigidBody>();
+    rigidBody_->owner = this;
+    scene_.addBodies(*this);
+  }
+  return *rigidBody_;
+}
+
+// ---- Scene --------------------------------------------------------------------------------------------
+Scene::Scene(Context& ctx, int index, std::string name)
+    : ctx_(ctx), index_(index), name_(std::move(name)), physics_(std::make_unique<PhysicsWorld>()), routines_(ctx.time) {}
+
+Scene::~Scene() {
+  routines_.clear();
+  for (auto& o : objects_)
+    for (auto& b : o->behaviours_) b->destroyed_ = true;
+  for (auto& o : objects_) {
+    o->children_.clear();
+    o->parent_ = nullptr;
+  }
+}
+
+GameObject& Scene::create(std::string name, GameObject* parent) {
+  auto obj = std::make_shared<GameObject>(*this, nextId_++, std::move(name));
+  GameObject& ref = *obj;
+  objects_.push_back(obj);
+  tags_[ref.tag_].insert(&ref);
+  names_.emplace(ref.name_, &ref);
+  if (parent) {
+    ref.parent_ = parent;
+    parent->children_.push_back(&ref);
+  }
+  ref.activeInHierarchy_ = false;
+  refreshActive(ref, parent ? parent->activeInHierarchy_ : true);
+  return ref;
+}
+
+void Scene::registerTemplate(std::string name, TemplateBuilder builder) { templates_[std::move(name)] = std::move(builder); }
+
+bool Scene::hasTemplate(std::string_view name) const { return templates_.find(name) != templates_.end(); }
+
+std::vector<std::string> Scene::templateNames() const {
+  std::vector<std::string> out;
+  for (const auto& [n, b] : templates_) out.push_back(n);
+  return out;
+}
+
+GameObject& Scene::instantiate(const TemplateRef& tmpl, Vec3 position, Quat rotation, GameObject* parent) {
+  auto it = templates_.find(tmpl.name);
+  assert(it != templates_.end() && "unknown object template");
+  beginBuild();
+  GameObject& root = it->second(*this);
+  if (parent) root.setParent(parent, false);
+  root.setPosition(position);
+  root.setRotation(rotation);
+  endBuild();
+  return root;
+}
+
+void Scene::destroy(GameObject& object, double delay) {
+  if (delay > 0.0) {
+    delayedDestroy_.push_back({ObjectRef(&object), ctx_.time.time + delay});
+    return;
+  }
+  if (object.destroyRequested_) return;
+  object.destroyRequested_ = true;
+  pendingDestroy_.push_back(ObjectRef(&object));
+}
+
+Colour Scene::materialColour(std::string_view name) const {
+  auto it = materials_.find(name);
+  return it == materials_.end() ? Colour{1.0f, 0.0f, 1.0f, 1.0f} : it->second;
+}
+
+void Scene::retag(GameObject& object, const std::string& oldTag) {
+  if (object.dead_) return;
+  if (auto it = tags_.find(oldTag); it != tags_.end()) it->second.erase(&object);
+  tags_[object.tag_].insert(&object);
+}
+
+GameObject* Scene::findWithTag(std::string_view tag) const {
+  auto it = tags_.find(tag);
+  if (it == tags_.end()) return nullptr;
+  for (GameObject* o : it->second)
+    if (o->activeInHierarchy_) return o;
+  return nullptr;
+}
+
+std::vector<GameObject*> Scene::findAllWithTag(std::string_view tag) const {
+  std::vector<GameObject*> out;
+  auto it = tags_.find(tag);
+  if (it == tags_.end()) return out;
+  for (GameObject* o : it->second)
+    if (o->activeInHierarchy_) out.push_back(o);
+  return out;
+}
+
+GameObject* Scene::findByName(std::string_view name) const {
+  auto [lo, hi] = names_.equal_range(name);
+  GameObject* best = nullptr;
+  for (auto it = lo; it != hi; ++it)
+    if (!best || it->second->id() < best->id()) best = it->second;
+  return best;
+}
+
+Behaviour* Scene::findBehaviourNamed(std::string_view className) const {
+  Behaviour* inactive = nullptr;
+  for (Behaviour* b : behaviourList_) {
+    if (!b || b->destroyed_ || b->className() != className) continue;
+    if (b->object_->activeInHierarchy_) return b;
+    if (!inactive) inactive = b;
+  }
+  return inactive;
+}
+
+bool Scene::invoke(std::string_view operation, std::string_view target, std::string_view argument, std::string& error) {
+  const auto dot = operation.find('.');
+  if (dot == std::string_view::npos) {
+    error = "operation '" + std::string(operation) + "' is not of the form Class.operation";
+    return false;
+  }
+  const std::string_view cls = operation.substr(0, dot);
+  const std::string_view op = operation.substr(dot + 1);
+  Behaviour* b = nullptr;
+  if (!target.empty()) {
+    GameObject* o = findByName(target);
+    if (!o) {
+      error = "no object named '" + std::string(target) + "'";
+      return false;
+    }
+    b = o->behaviourNamed(cls);
+  } else {
+    b = findBehaviourNamed(cls);
+  }
+  if (!b) {
+    error = "no behaviour " + std::string(cls) + (target.empty() ? "" : " on '" + std::string(target) + "'");
+    return false;
+  }
+  OperationTable table;
+  b->bindOperations(table);
+  const auto* fn = table.find(op);
+  if (!fn) {
+    error = std::string(cls) + " has no operation '" + std::string(op) + "'";
+    return false;
+  }
+  if (ctx_.services.events) {
+    std::vector<std::pair<std::string, std::string>> fields{{"operation", std::string(operation)},
+                                                            {"object", b->gameObject().name()}};
+    if (!argument.empty()) fields.emplace_back("argument", std::string(argument));
+    ctx_.events().record("button pressed", std::move(fields));
+  }
+  (*fn)(argument);
+  return true;
+}
+
+GameObject* Scene::mainCamera() const {
+  for (const auto& o : objects_)
+    if (auto* c = o->get<Camera>(); c && c->enabled && o->activeInHierarchy_ && !o->destroyRequested_) return o.get();
+  return nullptr;
+}
+
+// ---- lifecycle ------------------------------------------------------------------------------------------
+void Scene::endBuild() {
+  assert(building_ > 0 && "endBuild without beginBuild");
+  if (--building_ > 0) return;
+  // Create every active object's behaviours, in creation order. Objects made active during this
+  // (a level layout chosen at creation) are created at that moment.
+  for (std::size_t i = 0; i < objects_.size(); ++i) {
+    GameObject* o = objects_[i].get();
+    if (o->activeInHierarchy_ && !o->awakened_ && !o->destroyRequested_) awaken(*o);
+  }
+}
+
+void Scene::refreshActive(GameObject& object, bool parentActive) {
+  const bool now = parentActive && object.activeSelf_;
+  if (now == object.activeInHierarchy_) return;
+  object.activeInHierarchy_ = now;
+  if (now) {
+    addBodies(object);
+    if (!building()) awaken(object);
+  } else {
+    removeBodies(object);
+    deactivated(object);
+  }
+  const auto children = object.children_;
+  for (GameObject* c : children) refreshActive(*c, object.activeInHierarchy_);
+}
+
+void Scene::activeChanged(GameObject& object) {
+  refreshActive(object, object.parent_ ? object.parent_->activeInHierarchy_ : true);
+}
+
+void Scene::awaken(GameObject& object) {
+  object.awakened_ = true;
+  const auto behaviours = object.behaviours_;
+  for (const auto& b : behaviours) {
+    if (b->created_ || b->destroyed_) continue;
+    b->created_ = true;
+    b->onCreate();
+    queueStart(*b);
+    if (!object.activeInHierarchy_) break;  // it switched itself off
+  }
+}
+
+void Scene::behaviourAttached(GameObject& object, Behaviour& behaviour) {
+  behaviourList_.push_back(&behaviour);
+  if (!building() && object.activeInHierarchy_) {
+    behaviour.created_ = true;
+    behaviour.onCreate();
+    queueStart(behaviour);
+  }
+}
+
+void Scene::queueStart(Behaviour& b) {
+  if (b.started_ || b.startQueued_) return;
+  b.startQueued_ = true;
+  pendingStarts_.push_back(&b);
+}
+
+void Scene::runPendingStartsLater(Behaviour& b) { queueStart(b); }
+
+void Scene::runPendingStarts() {
+  for (;;) {
+    std::vector<Behaviour*> batch;
+    batch.swap(pendingStarts_);
+    if (batch.empty()) return;
+    std::stable_sort(batch.begin(), batch.end(),
+                     [](const Behaviour* a, const Behaviour* b) { return a->startOrder() < b->startOrder(); });
+    std::vector<Behaviour*> waiting;
+    for (Behaviour* b : batch) {
+      if (b->destroyed_ || b->started_) {
+        b->startQueued_ = false;
+        continue;
+      }
+      if (!b->enabled_ || !b->object_->activeInHierarchy_) {
+        waiting.push_back(b);
+        continue;
+      }
+      b->startQueued_ = false;
+      b->started_ = true;
+      b->onStart();
+    }
+    const bool more = !pendingStarts_.empty();
+    pendingStarts_.insert(pendingStarts_.begin(), waiting.begin(), waiting.end());
+    if (!more) return;
+  }
+}
+
+void Scene::deactivated(GameObject& object) {
+  // An object switched off loses its running routines.
+  for (const auto& b : object.behaviours_) routines_.stopAll(b.get());
+}
+
+namespace {
+bool ticks(const Behaviour* b) { return b && b->enabled() && !b->destroyed() && b->gameObject().activeInHierarchy(); }
+}  // namespace
+
+void Scene::frameTick() {
+  const std::size_t n = behaviourList_.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    Behaviour* b = behaviourList_[i];
+    if (ticks(b) && b->started_) b->onFrame();
+  }
+}
+
+void Scene::lateTick() {
+  const std::size_t n = behaviourList_.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    Behaviour* b = behaviourList_[i];
+    if (ticks(b) && b->started_) b->onLateFrame();
+  }
+}
+
+void Scene::physicsStep(float dt) {
+  const std::size_t n = behaviourList_.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    Behaviour* b = behaviourList_[i];
+    if (ticks(b) && b->started_) b->onPhysicsStep();
+  }
+  pushTransforms();
+  physics_->step(dt);
+  pullTransforms();
+  deliverContacts();
+}
+
+// ---- physics glue ----------------------------------------------------------------------------------------
+void Scene::addBodies(GameObject& object) {
+  if (!object.activeInHierarchy_ || object.destroyRequested_) return;
+  const std::size_t main = mainColliderIndex(object);
+  const Vec3 pos = object.position();
+  const Quat rot = object.rotation();
+  const Vec3 scale = glm::abs(object.lossyScale());
+  bool any = false;
+  for (std::size_t i = 0; i < object.colliders_.size(); ++i) {
+    Collider& c = object.colliders_[i];
+    if (!c.enabled || c.body) continue;
+    BodyDesc d;
+    d.shape = c.shape;
+    d.shape.centre *= scale;
+    d.shape.halfExtents *= scale;
+    d.shape.radius *= std::max({scale.x, scale.y, scale.z});
+    d.shape.height *= scale.y;
+    d.trigger = c.trigger;
+    d.friction = c.friction;
+    if (RigidBody* rb = object.rigidBody_.get()) {
+      d.kind = (i == main && !rb->kinematic_) ? BodyKind::Dynamic : BodyKind::Kinematic;
+      d.mass = rb->mass;
+      d.gravity = rb->gravity;
+      d.freezeRotation = rb->freezeRotation;
+      d.linearDamping = rb->drag;
+      d.angularDamping = rb->angularDrag;
+    } else {
+      d.kind = BodyKind::Static;
+    }
+    c.body = physics_->add(d, pos, rot);
+    bodyOwners_[c.body] = &object;
+    any = true;
+  }
+  if (any) {
+    object.syncedPosition_ = pos;
+    object.syncedRotation_ = rot;
+    object.synced_ = true;
+    if (std::find(bodyObjects_.begin(), bodyObjects_.end(), &object) == bodyObjects_.end())
+      bodyObjects_.insert(std::upper_bound(bodyObjects_.begin(), bodyObjects_.end(), &object,
+                                           [](const GameObject* a, const GameObject* b) { return a->id() < b->id(); }),
+                          &object);
+  }
+}
+
+void Scene::removeBodies(GameObject& object) {
+  for (Collider& c : object.colliders_) {
+    if (!c.body) continue;
+    physics_->remove(c.body);
+    bodyOwners_.erase(c.body);
+    c.body = 0;
+  }
+}
+
+void Scene::collidersChanged(GameObject& object) {
+  removeBodies(object);
+  addBodies(object);
+}
+
+void Scene::pushTransforms() {
+  for (GameObject* o : bodyObjects_) {
+    if (!o->activeInHierarchy_) continue;
+    const Vec3 p = o->position();
+    const Quat r = o->rotation();
+    if (o->synced_ && p == o->syncedPosition_ && r == o->syncedRotation_) continue;
+    for (const Collider& c : o->colliders_)
+      if (c.body) physics_->setTransform(c.body, p, r);
+    o->syncedPosition_ = p;
+    o->syncedRotation_ = r;
+    o->synced_ = true;
+  }
+}
+
+void Scene::pullTransforms() {
+  for (GameObject* o : bodyObjects_) {
+    RigidBody* rb = o->rigidBody_.get();
+    if (!rb || rb->kinematic_ || !o->activeInHierarchy_) continue;
+    const BodyId main = mainBodyOf(*o);
+    if (!main) continue;
+    const Vec3 p = physics_->position(main);
+    const Quat r = physics_->rotation(main);
+    if (p == o->syncedPosition_ && r == o->syncedRotation_) continue;
+    o->setPosition(p);
+    if (!rb->freezeRotation) o->setRotation(r);
+    o->syncedPosition_ = o->position();
+    o->syncedRotation_ = o->rotation();
+    for (const Collider& c : o->colliders_)
+      if (c.body && c.body != main) physics_->setTransform(c.body, o->syncedPosition_, o->syncedRotation_);
+  }
+}
+
+void Scene::deliverContacts() {
+  const std::vector<ContactEvent> events = physics_->events();
+  for (const ContactEvent& e : events) {
+    auto ia = bodyOwners_.find(e.a);
+    auto ib = bodyOwners_.find(e.b);
+    if (ia == bodyOwners_.end() || ib == bodyOwners_.end()) continue;
+    GameObject* a = ia->second;
+    GameObject* b = ib->second;
+    if (a == b) continue;
+    auto deliver = [&](GameObject* self, GameObject* other, Vec3 normal) {
+      if (!self->activeInHierarchy_ || !other->activeInHierarchy_) return;
+      const auto behaviours = self->behaviours_;
+      for (const auto& beh : behaviours) {
+        if (!beh->created_ || beh->destroyed_) continue;
+        if (e.trigger) {
+          switch (e.phase) {
+            case ContactPhase::Enter: beh->onTriggerEnter(*other); break;
+            case ContactPhase::Stay: beh->onTriggerStay(*other); break;
+            case ContactPhase::Exit: beh->onTriggerExit(*other); break;
+          }
+        } else {
+          const Collision c{other, normal, e.point};
+          switch (e.phase) {
+            case ContactPhase::Enter: beh->onCollisionEnter(c); break;
+            case ContactPhase::Stay: beh->onCollisionStay(c); break;
+            case ContactPhase::Exit: beh->onCollisionExit(c); break;
+          }
+        }
+      }
+    };
+    deliver(a, b, e.normal);
+    deliver(b, a, -e.normal);
+  }
+}
+
+// ---- destroys ------------------------------------------------------------------------------------------
+void Scene::destroyNow(GameObject& object) {
+  const auto children = object.children_;
+  for (GameObject* c : children) destroyNow(*c);
+  for (const auto& b : object.behaviours_) {
+    b->destroyed_ = true;
+    routines_.stopAll(b.get());
+  }
+  behaviourListDirty_ = true;
+  removeBodies(object);
+  object.destroyRequested_ = true;
+  object.dead_ = true;
+  object.activeInHierarchy_ = false;
+  if (auto it = tags_.find(object.tag_); it != tags_.end()) it->second.erase(&object);
+  for (auto [lo, hi] = names_.equal_range(object.name_); lo != hi; ++lo)
+    if (lo->second == &object) {
+      names_.erase(lo);
+      break;
+    }
+  if (object.parent_ && !object.parent_->dead_) {
+    auto& siblings = object.parent_->children_;
+    siblings.erase(std::remove(siblings.begin(), siblings.end(), &object), siblings.end());
+  }
+  object.parent_ = nullptr;
+}
+
+void Scene::sweep() {
+  const double now = ctx_.time.time;
+  for (auto it = delayedDestroy_.begin(); it != delayedDestroy_.end();) {
+    if (now + 1e-7 >= it->second) {
+      if (GameObject* o = it->first.get(); o && !o->destroyRequested_) {
+        o->destroyRequested_ = true;
+        pendingDestroy_.push_back(it->first);
+      }
+      it = delayedDestroy_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  if (pendingDestroy_.empty()) return;
+  auto pending = std::move(pendingDestroy_);
+  pendingDestroy_.clear();
+  bool any = false;
+  for (auto& ref : pending)
+    if (GameObject* o = ref.get()) {
+      destroyNow(*o);
+      any = true;
+    }
+  if (!any) return;
+  if (behaviourListDirty_) {
+    std::erase_if(behaviourList_, [](Behaviour* b) { return b->destroyed_; });
+    std::erase_if(pendingStarts_, [](Behaviour* b) { return b->destroyed_; });
+    behaviourListDirty_ = false;
+  }
+  std::erase_if(bodyObjects_, [](GameObject* o) { return o->dead_; });
+  std::erase_if(objects_, [](const std::shared_ptr<GameObject>& o) { return o->dead_; });
+}
+
+}  // namespace crowdrun

@@ -1,0 +1,399 @@
+// scene graph: objects with tags, active flags, parents and transforms; behaviours and their
+// lifecycle; object templates; the tag index; contacts delivered to behaviours
+#pragma once
+
+#include <cassert>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/components.h"
+#include "platform/context.h"
+#include "platform/fields.h"
+#include "platform/math.h"
+#include "platform/physics.h"
+#include "platform/routine.h"
+
+namespace crowdrun {
+
+class Scene;
+class GameObject;
+
+using ObjectId = std::uint64_t;
+enum class Space { Self, World };
+
+struct Collision {
+  GameObject* other = nullptr;
+  Vec3 normal{0.0f};  // points from the other object towards this one
+  Vec3 point{0.0f};
+};
+
+// ---- behaviours -----------------------------------------------------------------------------
+class Behaviour : public std::enable_shared_from_this<Behaviour> {
+ public:
+  virtual ~Behaviour() = default;
+  virtual std::string_view className() const = 0;
+  // Before-first-frame steps of one batch run in ascending order of this value, then creation order.
+  virtual int startOrder() const { return 0; }
+  virtual void bindFields(FieldBinder&) {}
+  virtual void bindOperations(OperationTable&) {}
+
+  virtual void onCreate() {}
+  virtual void onStart() {}
+  virtual void onFrame() {}
+  virtual void onPhysicsStep() {}
+  virtual void onLateFrame() {}
+  virtual void onTriggerEnter(GameObject&) {}
+  virtual void onTriggerStay(GameObject&) {}
+  virtual void onTriggerExit(GameObject&) {}
+  virtual void onCollisionEnter(const Collision&) {}
+  virtual void onCollisionStay(const Collision&) {}
+  virtual void onCollisionExit(const Collision&) {}
+
+  bool enabled() const { return enabled_; }
+  void setEnabled(bool on);
+  bool destroyed() const { return destroyed_; }
+  GameObject& gameObject() const {
+    assert(object_ && "behaviour is not attached to an object");
+    return *object_;
+  }
+  Scene& scene() const;
+  Context& ctx() const;
+
+  // Timed routines belong to their behaviour and die with it.
+  void startRoutine(std::string name, Routine routine);
+  void stopRoutine(std::string_view name);
+  void stopAllRoutines();
+  bool routineRunning(std::string_view name) const;
+
+ protected:
+  // Short forms of the services every behaviour uses.
+  PreferenceStore& store() const;
+  Random& random() const;
+  const Input& input() const;
+  Time& time() const;
+  void log(std::string_view line) const;
+
+ private:
+  friend class Scene;
+  friend class GameObject;
+  GameObject* object_ = nullptr;
+  bool enabled_ = true;
+  bool created_ = false;
+  bool started_ = false;
+  bool startQueued_ = false;
+  bool destroyed_ = false;
+};
+
+// One shared instance per class: the first object of the class created in a scene claims it;
+// it reads as empty once that object (or its whole scene) is gone.
+template <class T>
+class SharedInstance {
+ public:
+  T* get() const {
+    if (p_.expired()) return nullptr;
+    T* t = p_.lock().get();
+    return t && !t->destroyed() ? t : nullptr;
+  }
+  T* operator->() const {
+    T* t = get();
+    assert(t && "shared instance read before any object of its class exists");
+    return t;
+  }
+  explicit operator bool() const { return get() != nullptr; }
+  bool is(const T* t) const { return get() == t; }
+  // Returns true when `self` became the instance.
+  bool claim(T* self) {
+    if (get()) return false;
+    p_ = std::static_pointer_cast<T>(self->shared_from_this());
+    return true;
+  }
+
+ private:
+  std::weak_ptr<T> p_;
+};
+
+// ---- physics components -----------------------------------------------------------------------
+struct Collider {
+  ShapeDesc shape;
+  bool trigger = false;
+  bool enabled = true;
+  float friction = 0.5f;
+  BodyId body = 0;  // set while the collider is in the physics world
+};
+
+struct RigidBody : Component {
+  float mass = 1.0f;
+  bool gravity = true;
+  bool freezeRotation = false;
+  float drag = 0.0f;
+  float angularDrag = 0.05f;
+
+  bool kinematic() const { return kinematic_; }
+  void setKinematic(bool on);
+  void addForce(Vec3 v, ForceMode mode = ForceMode::Force);
+  void addRelativeForce(Vec3 v, ForceMode mode = ForceMode::Force);
+  Vec3 velocity() const;
+  void setVelocity(Vec3 v);
+  void setAngularVelocity(Vec3 v);
+
+ private:
+  friend class Scene;
+  friend class GameObject;
+  bool kinematic_ = false;
+};
+
+// ---- objects ------------------------------------------------------------------------------------
+class GameObject : public std::enable_shared_from_this<GameObject> {
+ public:
+  GameObject(Scene& scene, ObjectId id, std::string name);
+  GameObject(const GameObject&) = delete;
+  GameObject& operator=(const GameObject&) = delete;
+
+  Scene& scene() const { return scene_; }
+  ObjectId id() const { return id_; }
+  const std::string& name() const { return name_; }
+  void setName(std::string name);
+  const std::string& tag() const { return tag_; }
+  void setTag(std::string_view tag);
+  bool compareTag(std::string_view tag) const { return tag_ == tag; }
+
+  bool activeSelf() const { return activeSelf_; }
+  bool activeInHierarchy() const { return activeInHierarchy_; }
+  void setActive(bool active);
+  bool destroyRequested() const { return destroyRequested_; }
+
+  // Panels report being shown and hidden to the run's event record.
+  bool isPanel() const { return panel_; }
+  void setPanel(bool panel) { panel_ = panel; }
+
+  GameObject* parent() const { return parent_; }
+  void setParent(GameObject* parent, bool keepWorldTransform = true);
+  std::size_t childCount() const { return children_.size(); }
+  GameObject* child(std::size_t i) const { return i < children_.size() ? children_[i] : nullptr; }
+  const std::vector<GameObject*>& children() const { return children_; }
+  GameObject* findChild(std::string_view name) const;  // direct child by name
+
+  // Transform. Position and rotation are world-space; local ones are relative to the parent.
+  Vec3 localPosition() const { return localPosition_; }
+  void setLocalPosition(Vec3 p) { localPosition_ = p; }
+  Quat localRotation() const { return localRotation_; }
+  void setLocalRotation(Quat q) { localRotation_ = glm::normalize(q); }
+  Vec3 localScale() const { return localScale_; }
+  void setLocalScale(Vec3 s) { localScale_ = s; }
+  Vec3 position() const;
+  void setPosition(Vec3 p);
+  Quat rotation() const;
+  void setRotation(Quat q);
+  Vec3 eulerAngles() const { return eulerFromQuat(rotation()); }
+  void setEulerAngles(Vec3 degrees) { setRotation(quatFromEuler(degrees)); }
+  Vec3 localEulerAngles() const { return eulerFromQuat(localRotation_); }
+  void setLocalEulerAngles(Vec3 degrees) { setLocalRotation(quatFromEuler(degrees)); }
+  Vec3 forward() const { return rotation() * Vec3{0, 0, 1}; }
+  Vec3 right() const { return rotation() * Vec3{1, 0, 0}; }
+  Vec3 up() const { return rotation() * Vec3{0, 1, 0}; }
+  Vec3 lossyScale() const;
+  void translate(Vec3 delta, Space space = Space::Self);
+  void rotate(Vec3 eulerDegrees, Space space = Space::Self);
+  void lookAt(Vec3 target, Vec3 worldUp = Vec3{0, 1, 0});
+  Vec3 transformPoint(Vec3 local) const;
+  Vec3 inverseTransformPoint(Vec3 world) const;
+
+  // Behaviours.
+  template <class T, class... Args>
+  T& addBehaviour(Args&&... args) {
+    auto b = std::make_shared<T>(std::forward<Args>(args)...);
+    T& ref = *b;
+    attach(std::move(b));
+    return ref;
+  }
+  Behaviour& attach(std::shared_ptr<Behaviour> behaviour);
+  template <class T>
+  T* behaviour() const {
+    for (const auto& b : behaviours_)
+      if (auto* t = dynamic_cast<T*>(b.get())) return t;
+    return nullptr;
+  }
+  Behaviour* behaviourNamed(std::string_view className) const;
+  const std::vector<std::shared_ptr<Behaviour>>& behaviours() const { return behaviours_; }
+
+  // Components.
+  template <class C>
+  C* get() const {
+    return std::get<std::unique_ptr<C>>(components_).get();
+  }
+  template <class C>
+  C& add() {
+    auto& slot = std::get<std::unique_ptr<C>>(components_);
+    if (!slot) {
+      slot = std::make_unique<C>();
+      slot->owner = this;
+      componentAdded(*slot);
+    }
+    return *slot;
+  }
+
+  // Physics.
+  Collider& addCollider(ShapeDesc shape, bool trigger);
+  std::vector<Collider>& colliders() { return colliders_; }
+  const std::vector<Collider>& colliders() const { return colliders_; }
+  void setColliderEnabled(std::size_t index, bool enabled);
+  void setCollidersEnabled(bool enabled);
+  RigidBody* rigidBody() const { return rigidBody_.get(); }
+  RigidBody& addRigidBody();
+
+ private:
+  friend class Scene;
+  friend struct RigidBody;
+  void componentAdded(Component&) {}
+  void componentAdded(AudioSource& source);
+  glm::mat4 worldMatrix() const;
+
+  Scene& scene_;
+  ObjectId id_;
+  std::string name_;
+  std::string tag_ = "Untagged";
+  bool activeSelf_ = true;
+  bool activeInHierarchy_ = false;
+  bool awakened_ = false;
+  bool destroyRequested_ = false;
+  bool dead_ = false;  // destroyed; gone from the scene at the end of the sweep
+  bool panel_ = false;
+  GameObject* parent_ = nullptr;
+  std::vector<GameObject*> children_;
+  Vec3 localPosition_{0.0f};
+  Quat localRotation_{1.0f, 0.0f, 0.0f, 0.0f};
+  Vec3 localScale_{1.0f};
+  std::vector<std::shared_ptr<Behaviour>> behaviours_;
+  std::tuple<std::unique_ptr<Renderer>, std::unique_ptr<ParticleSystem>, std::unique_ptr<Camera>,
+             std::unique_ptr<LineRenderer>, std::unique_ptr<Animator>, std::unique_ptr<LegacyAnimation>,
+             std::unique_ptr<AudioSource>, std::unique_ptr<Widget>, std::unique_ptr<Text>, std::unique_ptr<Slider>,
+             std::unique_ptr<Image>, std::unique_ptr<Canvas>, std::unique_ptr<Button>>
+      components_;
+  std::vector<Collider> colliders_;
+  std::unique_ptr<RigidBody> rigidBody_;
+  // What the physics world last saw of this object (to tell game moves from physics moves).
+  Vec3 syncedPosition_{0.0f};
+  Quat syncedRotation_{1.0f, 0.0f, 0.0f, 0.0f};
+  bool synced_ = false;
+};
+
+// ---- the scene ------------------------------------------------------------------------------------
+using TemplateBuilder = std::function<GameObject&(Scene&)>;
+
+class Scene {
+ public:
+  Scene(Context& ctx, int index, std::string name);
+  ~Scene();
+  Scene(const Scene&) = delete;
+  Scene& operator=(const Scene&) = delete;
+
+  Context& ctx() const { return ctx_; }
+  int index() const { return index_; }
+  const std::string& name() const { return name_; }
+  PhysicsWorld& physics() { return *physics_; }
+  RoutineScheduler& routines() { return routines_; }
+
+  // Creating objects. While the scene is being built (or a template copied) nothing is created
+  // in the lifecycle sense; that happens when the build ends.
+  GameObject& create(std::string name, GameObject* parent = nullptr);
+  void registerTemplate(std::string name, TemplateBuilder builder);
+  bool hasTemplate(std::string_view name) const;
+  std::vector<std::string> templateNames() const;
+  // A copy of a template at a position and rotation, optionally under a parent; its behaviours
+  // are created inside this call, their before-first-frame steps come before their first tick.
+  GameObject& instantiate(const TemplateRef& tmpl, Vec3 position, Quat rotation, GameObject* parent = nullptr);
+  // Destroys the object (and its children) at the end of this frame, or `delay` game seconds later.
+  void destroy(GameObject& object, double delay = 0.0);
+
+  // Materials: name -> colour.
+  void setMaterial(std::string name, Colour colour) { materials_[std::move(name)] = colour; }
+  Colour materialColour(std::string_view name) const;
+  bool hasMaterial(std::string_view name) const { return materials_.find(name) != materials_.end(); }
+  const std::map<std::string, Colour, std::less<>>& materials() const { return materials_; }
+
+  // Finding. First = earliest created active object with the tag.
+  GameObject* findWithTag(std::string_view tag) const;
+  std::vector<GameObject*> findAllWithTag(std::string_view tag) const;
+  GameObject* findByName(std::string_view name) const;  // earliest created, active or not
+  const std::vector<std::shared_ptr<GameObject>>& objects() const { return objects_; }
+  template <class T>
+  T* findBehaviour() const {
+    for (Behaviour* b : behaviourList_)
+      if (b && b->created_)
+        if (auto* t = dynamic_cast<T*>(b)) return t;
+    return nullptr;
+  }
+  Behaviour* findBehaviourNamed(std::string_view className) const;
+
+  // Buttons: calls `Class.operation` on the behaviour of that class on `target` (an object's
+  // name), or on the scene's first created behaviour of that class. Returns false, with a
+  // reason, when there is nothing to call.
+  bool invoke(std::string_view operation, std::string_view target, std::string_view argument, std::string& error);
+
+  // The camera things are drawn through: the earliest created enabled camera on an active object.
+  GameObject* mainCamera() const;
+
+  // Lifecycle, driven by the engine.
+  void beginBuild() { ++building_; }
+  void endBuild();  // the outermost end creates every active object's behaviours, then queues their starts
+  bool building() const { return building_ > 0; }
+  void runPendingStarts();
+  void runPendingStartsLater(Behaviour& b);
+  void physicsStep(float dt);
+  void frameTick();
+  void lateTick();
+  void sweep();  // pending and due destroys
+
+  // Called by GameObject.
+  void retag(GameObject& object, const std::string& oldTag);
+  void activeChanged(GameObject& object);
+  void behaviourAttached(GameObject& object, Behaviour& behaviour);
+  void collidersChanged(GameObject& object);
+
+ private:
+  friend class GameObject;
+  struct BySeq {
+    bool operator()(const GameObject* a, const GameObject* b) const { return a->id() < b->id(); }
+  };
+  void refreshActive(GameObject& object, bool parentActive);
+  void awaken(GameObject& object);
+  void queueStart(Behaviour& b);
+  void deactivated(GameObject& object);
+  void addBodies(GameObject& object);
+  void removeBodies(GameObject& object);
+  void pushTransforms();
+  void pullTransforms();
+  void deliverContacts();
+  void destroyNow(GameObject& object);
+
+  Context& ctx_;
+  int index_;
+  std::string name_;
+  std::unique_ptr<PhysicsWorld> physics_;
+  RoutineScheduler routines_;
+  ObjectId nextId_ = 1;
+  int building_ = 0;
+  int nextAudioId_ = 1;
+  std::vector<std::shared_ptr<GameObject>> objects_;                       // creation order
+  std::map<std::string, std::set<GameObject*, BySeq>, std::less<>> tags_;  // tag index
+  std::multimap<std::string, GameObject*, std::less<>> names_;
+  std::vector<Behaviour*> behaviourList_;                                  // creation order
+  std::vector<Behaviour*> pendingStarts_;
+  std::map<std::string, TemplateBuilder, std::less<>> templates_;
+  std::map<std::string, Colour, std::less<>> materials_;
+  std::unordered_map<BodyId, GameObject*> bodyOwners_;
+  std::vector<GameObject*> bodyObjects_;  // objects with bodies, in creation order
+  std::vector<ObjectRef> pendingDestroy_;
+  std::vector<std::pair<ObjectRef, double>> delayedDestroy_;
+  bool behaviourListDirty_ = false;
+};
+
+}  // namespace crowdrun

@@ -1,0 +1,30 @@
+// behaviour registry: the game's classes
+#include "scenes/behaviour_registry.h"
+
+#include "level/GameManager.h"
+#include "level/platorm.h"
+
+namespace crowdrun {
+
+std::shared_ptr<Behaviour> BehaviourRegistry::make(std::string_view name) const {
+  auto it = factories_.find(name);
+  return it == factories_.end() ? nullptr : it->second();
+}
+
+std::vector<std::string> BehaviourRegistry::names() const {
+  std::vector<std::string> out;
+  for (const auto& [n, f] : factories_) out.push_back(n);
+  return out;
+}
+
+const BehaviourRegistry& BehaviourRegistry::game() {
+  static const BehaviourRegistry registry = [] {
+    BehaviourRegistry r;
+    r.add<GameManager>();
+    r.add<platorm>();
+    return r;
+  }();
+  return registry;
+}
+
+}  // namespace crowdrun

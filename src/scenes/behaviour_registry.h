@@ -1,0 +1,33 @@
+// behaviour registry: the game's behaviour classes by the names scene data uses for them
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/scene.h"
+
+namespace crowdrun {
+
+class BehaviourRegistry {
+ public:
+  using Factory = std::function<std::shared_ptr<Behaviour>()>;
+  template <class T>
+  void add() {
+    factories_[std::string(T::kClassName)] = [] { return std::make_shared<T>(); };
+  }
+  std::shared_ptr<Behaviour> make(std::string_view name) const;
+  bool has(std::string_view name) const { return factories_.find(name) != factories_.end(); }
+  std::vector<std::string> names() const;
+
+  // Every behaviour class of the game.
+  static const BehaviourRegistry& game();
+
+ private:
+  std::map<std::string, Factory, std::less<>> factories_;
+};
+
+}  // namespace crowdrun

@@ -1,0 +1,819 @@
+// game data: reading, validating and building the splash and game scenes from data/
+#include "scenes/game_data.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <limits>
+#include <map>
+#include <optional>
+#include <set>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+#include "core/levels.h"
+#include "platform/engine.h"
+#include "platform/scene.h"
+#include "scenes/behaviour_registry.h"
+
+namespace crowdrun {
+
+using json = nlohmann::json;
+
+struct SourceFile {
+  std::string path;
+  json doc;
+};
+
+struct GameDataFiles {
+  SourceFile game;
+  SourceFile splash;
+  std::vector<std::optional<SourceFile>> levels;  // index 0 = level 1
+};
+
+namespace {
+
+std::string describe(const json& v) {
+  std::string s = v.dump();
+  if (s.size() > 40) s = s.substr(0, 37) + "...";
+  return s;
+}
+
+bool readJson(const std::string& path, bool required, std::optional<SourceFile>& out, std::string& error) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    if (required) error = path + ": cannot be read";
+    return !required;
+  }
+  std::stringstream text;
+  text << in.rdbuf();
+  SourceFile f;
+  f.path = path;
+  try {
+    f.doc = json::parse(text.str());
+  } catch (const json::parse_error& e) {
+    // The message names the byte where reading stopped.
+    std::string what = e.what();
+    const auto colon = what.find("parse error");
+    error = path + ": not valid JSON (" + (colon == std::string::npos ? what : what.substr(colon)) + ")";
+    return false;
+  }
+  if (!f.doc.is_object()) {
+    error = path + ": the top level must be an object";
+    return false;
+  }
+  out = std::move(f);
+  return true;
+}
+
+// ---- reading values ---------------------------------------------------------------------------
+struct Reader {
+  std::string& error;
+  std::string file;
+
+  bool fail(const std::string& where, const std::string& reason) {
+    if (error.empty()) error = file + ": " + where + ": " + reason;
+    return false;
+  }
+  bool number(const json& v, const std::string& where, float& out) {
+    if (!v.is_number()) return fail(where, "expected a number, got " + describe(v));
+    const double d = v.get<double>();
+    if (!std::isfinite(d) || std::fabs(d) > 3.0e38) return fail(where, "number out of range");
+    out = static_cast<float>(d);
+    return true;
+  }
+  bool integer(const json& v, const std::string& where, int& out) {
+    if (!v.is_number_integer()) return fail(where, "expected an integer, got " + describe(v));
+    const auto i = v.get<std::int64_t>();
+    if (i < std::numeric_limits<int>::min() || i > std::numeric_limits<int>::max())
+      return fail(where, "integer out of range");
+    out = static_cast<int>(i);
+    return true;
+  }
+  bool boolean(const json& v, const std::string& where, bool& out) {
+    if (!v.is_boolean()) return fail(where, "expected true or false, got " + describe(v));
+    out = v.get<bool>();
+    return true;
+  }
+  bool text(const json& v, const std::string& where, std::string& out) {
+    if (!v.is_string()) return fail(where, "expected a string, got " + describe(v));
+    out = v.get<std::string>();
+    return true;
+  }
+  bool vec(const json& v, const std::string& where, float* out, std::size_t n, std::size_t minN) {
+    if (!v.is_array() || v.size() < minN || v.size() > n)
+      return fail(where, "expected an array of " + std::to_string(n) + " numbers, got " + describe(v));
+    for (std::size_t i = 0; i < v.size(); ++i)
+      if (!number(v[i], where + "[" + std::to_string(i) + "]", out[i])) return false;
+    return true;
+  }
+  bool vec3(const json& v, const std::string& where, Vec3& out) {
+    float f[3] = {out.x, out.y, out.z};
+    if (!vec(v, where, f, 3, 3)) return false;
+    out = {f[0], f[1], f[2]};
+    return true;
+  }
+  bool vec2(const json& v, const std::string& where, Vec2& out) {
+    float f[2] = {out.x, out.y};
+    if (!vec(v, where, f, 2, 2)) return false;
+    out = {f[0], f[1]};
+    return true;
+  }
+  bool colour(const json& v, const std::string& where, Colour& out) {
+    if (v.is_string()) {
+      const std::string s = v.get<std::string>();
+      if ((s.size() == 7 || s.size() == 9) && s[0] == '#') {
+        char* end = nullptr;
+        const unsigned long n = std::strtoul(s.c_str() + 1, &end, 16);
+        if (end && *end == '\0') {
+          if (s.size() == 7)
+            out = {((n >> 16) & 255) / 255.0f, ((n >> 8) & 255) / 255.0f, (n & 255) / 255.0f, 1.0f};
+          else
+            out = {((n >> 24) & 255) / 255.0f, ((n >> 16) & 255) / 255.0f, ((n >> 8) & 255) / 255.0f, (n & 255) / 255.0f};
+          return true;
+        }
+      }
+      return fail(where, "expected a colour (#rrggbb, #rrggbbaa or [r, g, b(, a)]), got " + describe(v));
+    }
+    float f[4] = {0, 0, 0, 1};
+    if (!vec(v, where, f, 4, 3)) return false;
+    out = {f[0], f[1], f[2], f[3]};
+    return true;
+  }
+  // Checks that an object has only the keys listed (keys starting with '_' are comments).
+  bool onlyKeys(const json& obj, const std::string& where, std::initializer_list<std::string_view> allowed) {
+    for (auto it = obj.begin(); it != obj.end(); ++it) {
+      const std::string& k = it.key();
+      if (!k.empty() && k[0] == '_') continue;
+      bool ok = false;
+      for (auto a : allowed)
+        if (a == k) ok = true;
+      if (!ok) return fail(where + "." + k, "unknown field");
+    }
+    return true;
+  }
+  bool isObject(const json& v, const std::string& where) {
+    if (!v.is_object()) return fail(where, "expected an object, got " + describe(v));
+    return true;
+  }
+};
+
+// ---- scene-set fields from JSON --------------------------------------------------------------
+struct PendingRef {
+  ObjectRef* single = nullptr;
+  std::vector<ObjectRef>* list = nullptr;
+  std::size_t index = 0;
+  std::string name;
+  std::string where;
+};
+
+class JsonFieldBinder : public FieldBinder {
+ public:
+  JsonFieldBinder(Reader& r, const json& fields, std::string where, const Scene& scene, std::vector<PendingRef>& refs)
+      : r_(r), fields_(fields), where_(std::move(where)), scene_(scene), refs_(refs) {}
+
+  void field(std::string_view name, bool& v) override { with(name, [&](const json& j, const std::string& w) { r_.boolean(j, w, v); }); }
+  void field(std::string_view name, int& v) override { with(name, [&](const json& j, const std::string& w) { r_.integer(j, w, v); }); }
+  void field(std::string_view name, float& v) override { with(name, [&](const json& j, const std::string& w) { r_.number(j, w, v); }); }
+  void field(std::string_view name, std::string& v) override { with(name, [&](const json& j, const std::string& w) { r_.text(j, w, v); }); }
+  void field(std::string_view name, Vec3& v) override { with(name, [&](const json& j, const std::string& w) { r_.vec3(j, w, v); }); }
+  void field(std::string_view name, Colour& v) override { with(name, [&](const json& j, const std::string& w) { r_.colour(j, w, v); }); }
+  void field(std::string_view name, ObjectRef& v) override {
+    with(name, [&](const json& j, const std::string& w) {
+      if (j.is_null()) return;
+      std::string n;
+      if (r_.text(j, w, n)) refs_.push_back({&v, nullptr, 0, n, w});
+    });
+  }
+  void field(std::string_view name, std::vector<ObjectRef>& v) override {
+    with(name, [&](const json& j, const std::string& w) {
+      if (!j.is_array()) {
+        r_.fail(w, "expected an array of object names, got " + describe(j));
+        return;
+      }
+      v.assign(j.size(), ObjectRef{});
+      for (std::size_t i = 0; i < j.size(); ++i) {
+        if (j[i].is_null()) continue;
+        std::string n;
+        const std::string wi = w + "[" + std::to_string(i) + "]";
+        if (r_.text(j[i], wi, n)) refs_.push_back({nullptr, &v, i, n, wi});
+      }
+    });
+  }
+  void field(std::string_view name, TemplateRef& v) override {
+    with(name, [&](const json& j, const std::string& w) {
+      if (j.is_null()) return;
+      std::string n;
+      if (!r_.text(j, w, n)) return;
+      if (!scene_.hasTemplate(n)) {
+        r_.fail(w, "no object template named \"" + n + "\"");
+        return;
+      }
+      v.name = n;
+    });
+  }
+  void field(std::string_view name, MaterialRef& v) override {
+    with(name, [&](const json& j, const std::string& w) { material(j, w, v); });
+  }
+  void field(std::string_view name, std::vector<MaterialRef>& v) override {
+    with(name, [&](const json& j, const std::string& w) {
+      if (!j.is_array()) {
+        r_.fail(w, "expected an array of material names, got " + describe(j));
+        return;
+      }
+      v.assign(j.size(), MaterialRef{});
+      for (std::size_t i = 0; i < j.size(); ++i) material(j[i], w + "[" + std::to_string(i) + "]", v[i]);
+    });
+  }
+  void field(std::string_view name, std::vector<int>& v) override {
+    with(name, [&](const json& j, const std::string& w) {
+      if (!j.is_array()) {
+        r_.fail(w, "expected an array of integers, got " + describe(j));
+        return;
+      }
+      v.assign(j.size(), 0);
+      for (std::size_t i = 0; i < j.size(); ++i) r_.integer(j[i], w + "[" + std::to_string(i) + "]", v[i]);
+    });
+  }
+  void field(std::string_view name, std::vector<float>& v) override {
+    with(name, [&](const json& j, const std::string& w) {
+      if (!j.is_array()) {
+        r_.fail(w, "expected an array of numbers, got " + describe(j));
+        return;
+      }
+      v.assign(j.size(), 0.0f);
+      for (std::size_t i = 0; i < j.size(); ++i) r_.number(j[i], w + "[" + std::to_string(i) + "]", v[i]);
+    });
+  }
+
+  // After the behaviour has named all its fields: anything else in the data is a mistake.
+  bool finish() {
+    for (auto it = fields_.begin(); it != fields_.end(); ++it) {
+      if (!it.key().empty() && it.key()[0] == '_') continue;
+      if (!used_.count(it.key())) return r_.fail(where_ + "." + it.key(), "no such field");
+    }
+    return r_.error.empty();
+  }
+
+ private:
+  template <class F>
+  void with(std::string_view name, F&& fn) {
+    const std::string key(name);
+    auto it = fields_.find(key);
+    if (it == fields_.end()) return;
+    used_.insert(key);
+    fn(*it, where_ + "." + key);
+  }
+  void material(const json& j, const std::string& w, MaterialRef& v) {
+    if (j.is_null()) return;
+    std::string n;
+    if (!r_.text(j, w, n)) return;
+    if (!scene_.hasMaterial(n)) {
+      r_.fail(w, "no material named \"" + n + "\"");
+      return;
+    }
+    v.name = n;
+  }
+
+  Reader& r_;
+  const json& fields_;
+  std::string where_;
+  const Scene& scene_;
+  std::vector<PendingRef>& refs_;
+  std::set<std::string> used_;
+};
+
+// ---- building objects ----------------------------------------------------------------------------
+class Builder {
+ public:
+  Builder(Scene& scene, const json& root, std::string file, std::string& error)
+      : scene_(scene), root_(root), r_{error, std::move(file)} {}
+
+  bool materials() {
+    auto it = root_.find("materials");
+    if (it == root_.end()) return true;
+    if (!r_.isObject(*it, "materials")) return false;
+    for (auto m = it->begin(); m != it->end(); ++m) {
+      Colour c{1.0f};
+      if (!r_.colour(*m, "materials." + m.key(), c)) return false;
+      scene_.setMaterial(m.key(), c);
+    }
+    return true;
+  }
+
+  // Registers every template of the file; `self` keeps the data alive for later copies.
+  bool templates(const std::shared_ptr<const GameDataFiles>& data, const SourceFile& source) {
+    auto it = root_.find("templates");
+    if (it == root_.end()) return true;
+    if (!r_.isObject(*it, "templates")) return false;
+    for (auto t = it->begin(); t != it->end(); ++t) {
+      const json* desc = &*t;
+      const std::string name = t.key();
+      const std::string file = source.path;
+      const json* rootDoc = &root_;
+      scene_.registerTemplate(name, [data, desc, name, file, rootDoc](Scene& scene) -> GameObject& {
+        std::string error;
+        Builder b(scene, *rootDoc, file, error);
+        GameObject* made = b.object(*desc, nullptr, "templates." + name);
+        if (made) b.resolve(made);
+        if (!error.empty()) scene.ctx().log().write("template " + name + ": " + error);
+        if (!made) made = &scene.create(name);
+        return *made;
+      });
+    }
+    return true;
+  }
+
+  // Builds each template once into the scene being validated, to check it.
+  bool checkTemplates() {
+    auto it = root_.find("templates");
+    if (it == root_.end()) return true;
+    for (auto t = it->begin(); t != it->end(); ++t) {
+      GameObject* made = object(*t, nullptr, "templates." + t.key());
+      if (!made) return false;
+      if (!resolve(made)) return false;
+      scene_.destroy(*made);
+    }
+    return true;
+  }
+
+  bool objects(const json& list, GameObject* parent, const std::string& where) {
+    if (!list.is_array()) return r_.fail(where, "expected an array of objects");
+    for (std::size_t i = 0; i < list.size(); ++i)
+      if (!object(list[i], parent, where + "[" + std::to_string(i) + "]")) return false;
+    return true;
+  }
+
+  GameObject* object(const json& j, GameObject* parent, std::string where) {
+    if (!r_.isObject(j, where)) return nullptr;
+    if (!r_.onlyKeys(j, where, {"name", "tag", "active", "panel", "position", "rotation", "scale", "template",
+                                "renderer", "particles", "camera", "line", "animator", "legacyAnimation", "audio",
+                                "widget", "text", "slider", "image", "canvas", "button", "collider", "colliders",
+                                "rigidbody", "behaviours", "children"}))
+      return nullptr;
+    std::string name = "object";
+    if (auto n = j.find("name"); n != j.end() && !r_.text(*n, where + ".name", name)) return nullptr;
+    where += " (" + name + ")";
+
+    GameObject* o = nullptr;
+    if (auto t = j.find("template"); t != j.end()) {
+      std::string tn;
+      if (!r_.text(*t, where + ".template", tn)) return nullptr;
+      if (!scene_.hasTemplate(tn)) return r_.fail(where + ".template", "no object template named \"" + tn + "\""), nullptr;
+      o = &scene_.instantiate(TemplateRef{tn}, Vec3{0.0f}, kIdentity, parent);
+      if (j.contains("name")) o->setName(name);
+    } else {
+      o = &scene_.create(name, parent);
+    }
+    if (auto v = j.find("tag"); v != j.end()) {
+      std::string tag;
+      if (!r_.text(*v, where + ".tag", tag)) return nullptr;
+      o->setTag(tag);
+    }
+    bool flag = true;
+    if (auto v = j.find("panel"); v != j.end()) {
+      if (!r_.boolean(*v, where + ".panel", flag)) return nullptr;
+      o->setPanel(flag);
+    }
+    Vec3 p = o->localPosition();
+    if (auto v = j.find("position"); v != j.end()) {
+      if (!r_.vec3(*v, where + ".position", p)) return nullptr;
+      o->setLocalPosition(p);
+    }
+    if (auto v = j.find("rotation"); v != j.end()) {
+      Vec3 e{0.0f};
+      if (!r_.vec3(*v, where + ".rotation", e)) return nullptr;
+      o->setLocalEulerAngles(e);
+    }
+    if (auto v = j.find("scale"); v != j.end()) {
+      Vec3 s{1.0f};
+      if (v->is_number()) {
+        float f = 1;
+        if (!r_.number(*v, where + ".scale", f)) return nullptr;
+        s = Vec3{f};
+      } else if (!r_.vec3(*v, where + ".scale", s)) {
+        return nullptr;
+      }
+      o->setLocalScale(s);
+    }
+    if (!components(j, *o, where)) return nullptr;
+    if (auto v = j.find("behaviours"); v != j.end()) {
+      if (!v->is_array()) return r_.fail(where + ".behaviours", "expected an array"), nullptr;
+      for (std::size_t i = 0; i < v->size(); ++i)
+        if (!behaviour((*v)[i], *o, where + ".behaviours[" + std::to_string(i) + "]")) return nullptr;
+    }
+    if (auto v = j.find("children"); v != j.end())
+      if (!objects(*v, o, where + ".children")) return nullptr;
+    // Active last, so that a switched-off object's children are built under it.
+    if (auto v = j.find("active"); v != j.end()) {
+      if (!r_.boolean(*v, where + ".active", flag)) return nullptr;
+      o->setActive(flag);
+    }
+    return o;
+  }
+
+  // Resolves object references: within `scope` (a template copy or layout) first, then the scene.
+  bool resolve(GameObject* scope) {
+    for (auto& ref : refs_) {
+      GameObject* target = scope ? findIn(*scope, ref.name) : nullptr;
+      if (!target) target = scene_.findByName(ref.name);
+      if (!target) return r_.fail(ref.where, "no object named \"" + ref.name + "\"");
+      if (ref.single) *ref.single = ObjectRef(target);
+      else (*ref.list)[ref.index] = ObjectRef(target);
+    }
+    refs_.clear();
+    return true;
+  }
+
+ private:
+  static GameObject* findIn(GameObject& o, const std::string& name) {
+    if (o.name() == name) return &o;
+    for (GameObject* c : o.children())
+      if (GameObject* f = findIn(*c, name)) return f;
+    return nullptr;
+  }
+
+  bool behaviour(const json& j, GameObject& o, const std::string& where) {
+    if (!r_.isObject(j, where) || !r_.onlyKeys(j, where, {"type", "enabled", "fields"})) return false;
+    std::string type;
+    auto t = j.find("type");
+    if (t == j.end()) return r_.fail(where, "missing \"type\"");
+    if (!r_.text(*t, where + ".type", type)) return false;
+    auto b = BehaviourRegistry::game().make(type);
+    if (!b) return r_.fail(where + ".type", "no behaviour class named \"" + type + "\"");
+    const std::string w = where + " (" + type + ")";
+    static const json kNoFields = json::object();
+    const json* fields = &kNoFields;
+    if (auto f = j.find("fields"); f != j.end()) {
+      if (!r_.isObject(*f, w + ".fields")) return false;
+      fields = &*f;
+    }
+    JsonFieldBinder binder(r_, *fields, w + ".fields", scene_, refs_);
+    b->bindFields(binder);
+    if (!binder.finish()) return false;
+    bool enabled = true;
+    if (auto e = j.find("enabled"); e != j.end() && !r_.boolean(*e, w + ".enabled", enabled)) return false;
+    b->setEnabled(enabled);
+    o.attach(std::move(b));
+    return true;
+  }
+
+  bool components(const json& j, GameObject& o, const std::string& where) {
+    if (auto v = j.find("renderer"); v != j.end()) {
+      const std::string w = where + ".renderer";
+      if (!r_.isObject(*v, w) || !r_.onlyKeys(*v, w, {"mesh", "material", "tint", "enabled"})) return false;
+      Renderer& c = o.add<Renderer>();
+      if (auto f = v->find("mesh"); f != v->end() && !r_.text(*f, w + ".mesh", c.mesh)) return false;
+      if (auto f = v->find("material"); f != v->end()) {
+        if (!r_.text(*f, w + ".material", c.material)) return false;
+        if (!scene_.hasMaterial(c.material)) return r_.fail(w + ".material", "no material named \"" + c.material + "\"");
+      }
+      if (auto f = v->find("tint"); f != v->end() && !r_.colour(*f, w + ".tint", c.tint)) return false;
+      if (auto f = v->find("enabled"); f != v->end() && !r_.boolean(*f, w + ".enabled", c.enabled)) return false;
+    }
+    if (auto v = j.find("particles"); v != j.end()) {
+      const std::string w = where + ".particles";
+      if (!r_.isObject(*v, w) || !r_.onlyKeys(*v, w, {"startColour", "playing", "duration"})) return false;
+      ParticleSystem& c = o.add<ParticleSystem>();
+      if (auto f = v->find("startColour"); f != v->end() && !r_.colour(*f, w + ".startColour", c.startColour)) return false;
+      if (auto f = v->find("playing"); f != v->end() && !r_.boolean(*f, w + ".playing", c.playing)) return false;
+      if (auto f = v->find("duration"); f != v->end() && !r_.number(*f, w + ".duration", c.duration)) return false;
+    }
+    if (auto v = j.find("camera"); v != j.end()) {
+      const std::string w = where + ".camera";
+      if (!r_.isObject(*v, w) || !r_.onlyKeys(*v, w, {"enabled", "background", "fov", "near", "far"})) return false;
+      Camera& c = o.add<Camera>();
+      if (auto f = v->find("enabled"); f != v->end() && !r_.boolean(*f, w + ".enabled", c.enabled)) return false;
+      if (auto f = v->find("background"); f != v->end() && !r_.colour(*f, w + ".background", c.background)) return false;
+      if (auto f = v->find("fov"); f != v->end() && !r_.number(*f, w + ".fov", c.fieldOfView)) return false;
+      if (auto f = v->find("near"); f != v->end() && !r_.number(*f, w + ".near", c.nearClip)) return false;
+      if (auto f = v->find("far"); f != v->end() && !r_.number(*f, w + ".far", c.farClip)) return false;
+    }
+    if (auto v = j.find("line"); v != j.end()) {
+      const std::string w = where + ".line";
+      if (!r_.isObject(*v, w) || !r_.onlyKeys(*v, w, {"points", "colour", "width", "enabled"})) return false;
+      LineRenderer& c = o.add<LineRenderer>();
+      if (auto f = v->find("points"); f != v->end()) {
+        if (!f->is_array()) return r_.fail(w + ".points", "expected an array of points");
+        for (std::size_t i = 0; i < f->size(); ++i) {
+          Vec3 p{0.0f};
+          if (!r_.vec3((*f)[i], w + ".points[" + std::to_string(i) + "]", p)) return false;
+          c.points.push_back(p);
+        }
+      }
+      if (auto f = v->find("colour"); f != v->end() && !r_.colour(*f, w + ".colour", c.colour)) return false;
+      if (auto f = v->find("width"); f != v->end() && !r_.number(*f, w + ".width", c.width)) return false;
+      if (auto f = v->find("enabled"); f != v->end() && !r_.boolean(*f, w + ".enabled", c.enabled)) return false;
+    }
+    if (auto v = j.find("animator"); v != j.end() && !animator(*v, o, where + ".animator")) return false;
+    if (auto v = j.find("legacyAnimation"); v != j.end()) {
+      const std::string w = where + ".legacyAnimation";
+      if (!r_.isObject(*v, w) || !r_.onlyKeys(*v, w, {"clips"})) return false;
+      LegacyAnimation& c = o.add<LegacyAnimation>();
+      if (auto f = v->find("clips"); f != v->end()) {
+        if (!f->is_array()) return r_.fail(w + ".clips", "expected an array of clip names");
+        for (std::size_t i = 0; i < f->size(); ++i) {
+          std::string s;
+          if (!r_.text((*f)[i], w + ".clips[" + std::to_string(i) + "]", s)) return false;
+          c.clips.push_back(s);
+        }
+      }
+    }
+    if (auto v = j.find("audio"); v != j.end()) {
+      const std::string w = where + ".audio";
+      if (!r_.isObject(*v, w) || !r_.onlyKeys(*v, w, {"clip", "loop", "volume"})) return false;
+      AudioSource& c = o.add<AudioSource>();
+      if (auto f = v->find("clip"); f != v->end() && !r_.text(*f, w + ".clip", c.clip)) return false;
+      if (auto f = v->find("loop"); f != v->end() && !r_.boolean(*f, w + ".loop", c.loop)) return false;
+      if (auto f = v->find("volume"); f != v->end() && !r_.number(*f, w + ".volume", c.volume)) return false;
+    }
+    if (auto v = j.find("widget"); v != j.end()) {
+      const std::string w = where + ".widget";
+      if (!r_.isObject(*v, w) || !r_.onlyKeys(*v, w, {"anchor", "size", "offset", "background"})) return false;
+      Widget& c = o.add<Widget>();
+      if (auto f = v->find("anchor"); f != v->end() && !r_.vec2(*f, w + ".anchor", c.anchor)) return false;
+      if (auto f = v->find("size"); f != v->end() && !r_.vec2(*f, w + ".size", c.size)) return false;
+      if (auto f = v->find("offset"); f != v->end() && !r_.vec2(*f, w + ".offset", c.offset)) return false;
+      if (auto f = v->find("background"); f != v->end() && !r_.colour(*f, w + ".background", c.background)) return false;
+    }
+    if (auto v = j.find("text"); v != j.end()) {
+      const std::string w = where + ".text";
+      if (!r_.isObject(*v, w) || !r_.onlyKeys(*v, w, {"text", "size", "colour"})) return false;
+      Text& c = o.add<Text>();
+      if (auto f = v->find("text"); f != v->end() && !r_.text(*f, w + ".text", c.text)) return false;
+      if (auto f = v->find("size"); f != v->end() && !r_.number(*f, w + ".size", c.fontSize)) return false;
+      if (auto f = v->find("colour"); f != v->end() && !r_.colour(*f, w + ".colour", c.colour)) return false;
+    }
+    if (auto v = j.find("slider"); v != j.end()) {
+      const std::string w = where + ".slider";
+      if (!r_.isObject(*v, w) || !r_.onlyKeys(*v, w, {"min", "max", "value", "fill"})) return false;
+      Slider& c = o.add<Slider>();
+      if (auto f = v->find("min"); f != v->end() && !r_.number(*f, w + ".min", c.minValue)) return false;
+      if (auto f = v->find("max"); f != v->end() && !r_.number(*f, w + ".max", c.maxValue)) return false;
+      if (auto f = v->find("value"); f != v->end() && !r_.number(*f, w + ".value", c.value)) return false;
+      if (auto f = v->find("fill"); f != v->end() && !r_.colour(*f, w + ".fill", c.fill)) return false;
+    }
+    if (auto v = j.find("image"); v != j.end()) {
+      const std::string w = where + ".image";
+      if (!r_.isObject(*v, w) || !r_.onlyKeys(*v, w, {"picture", "colour"})) return false;
+      Image& c = o.add<Image>();
+      if (auto f = v->find("picture"); f != v->end() && !r_.text(*f, w + ".picture", c.picture)) return false;
+      if (auto f = v->find("colour"); f != v->end() && !r_.colour(*f, w + ".colour", c.colour)) return false;
+    }
+    if (auto v = j.find("canvas"); v != j.end()) {
+      const std::string w = where + ".canvas";
+      if (!r_.isObject(*v, w) || !r_.onlyKeys(*v, w, {"mode"})) return false;
+      Canvas& c = o.add<Canvas>();
+      if (auto f = v->find("mode"); f != v->end()) {
+        std::string m;
+        if (!r_.text(*f, w + ".mode", m)) return false;
+        if (m == "overlay") c.mode = Canvas::Mode::ScreenOverlay;
+        else if (m == "camera") c.mode = Canvas::Mode::CameraSpace;
+        else return r_.fail(w + ".mode", "expected \"overlay\" or \"camera\", got " + describe(*f));
+      }
+    }
+    if (auto v = j.find("button"); v != j.end() && !button(*v, o, where + ".button")) return false;
+    if (auto v = j.find("collider"); v != j.end() && !collider(*v, o, where + ".collider")) return false;
+    if (auto v = j.find("colliders"); v != j.end()) {
+      if (!v->is_array()) return r_.fail(where + ".colliders", "expected an array of colliders");
+      for (std::size_t i = 0; i < v->size(); ++i)
+        if (!collider((*v)[i], o, where + ".colliders[" + std::to_string(i) + "]")) return false;
+    }
+    if (auto v = j.find("rigidbody"); v != j.end()) {
+      const std::string w = where + ".rigidbody";
+      if (!r_.isObject(*v, w) ||
+          !r_.onlyKeys(*v, w, {"mass", "kinematic", "gravity", "freezeRotation", "drag", "angularDrag"}))
+        return false;
+      RigidBody& c = o.addRigidBody();
+      bool kin = false;
+      if (auto f = v->find("mass"); f != v->end() && !r_.number(*f, w + ".mass", c.mass)) return false;
+      if (c.mass <= 0.0f) return r_.fail(w + ".mass", "must be above 0");
+      if (auto f = v->find("gravity"); f != v->end() && !r_.boolean(*f, w + ".gravity", c.gravity)) return false;
+      if (auto f = v->find("freezeRotation"); f != v->end() && !r_.boolean(*f, w + ".freezeRotation", c.freezeRotation))
+        return false;
+      if (auto f = v->find("drag"); f != v->end() && !r_.number(*f, w + ".drag", c.drag)) return false;
+      if (auto f = v->find("angularDrag"); f != v->end() && !r_.number(*f, w + ".angularDrag", c.angularDrag)) return false;
+      if (auto f = v->find("kinematic"); f != v->end() && !r_.boolean(*f, w + ".kinematic", kin)) return false;
+      c.setKinematic(kin);
+      scene_.collidersChanged(o);  // the body's mass and flags are now known
+    }
+    return true;
+  }
+
+  bool animator(const json& v, GameObject& o, const std::string& w) {
+    const json* desc = &v;
+    if (v.is_string()) {
+      // A named parameter set from the file's "animators".
+      auto sets = root_.find("animators");
+      const std::string name = v.get<std::string>();
+      if (sets == root_.end() || !sets->is_object() || !sets->contains(name))
+        return r_.fail(w, "no animator preset named \"" + name + "\"");
+      desc = &(*sets)[name];
+    }
+    if (!r_.isObject(*desc, w) || !r_.onlyKeys(*desc, w, {"bool", "float", "int"})) return false;
+    Animator& a = o.add<Animator>();
+    const std::pair<const char*, Animator::Kind> kinds[] = {
+        {"bool", Animator::Kind::Bool}, {"float", Animator::Kind::Float}, {"int", Animator::Kind::Int}};
+    for (const auto& [key, kind] : kinds) {
+      auto f = desc->find(key);
+      if (f == desc->end()) continue;
+      if (!f->is_array()) return r_.fail(w + "." + key, "expected an array of parameter names");
+      for (std::size_t i = 0; i < f->size(); ++i) {
+        std::string n;
+        if (!r_.text((*f)[i], w + "." + key + "[" + std::to_string(i) + "]", n)) return false;
+        a.declare(n, kind);
+      }
+    }
+    return true;
+  }
+
+  bool button(const json& v, GameObject& o, const std::string& w) {
+    if (!r_.isObject(v, w) || !r_.onlyKeys(v, w, {"call", "target", "argument", "label", "interactable"})) return false;
+    Button& b = o.add<Button>();
+    auto call = v.find("call");
+    if (call == v.end()) return r_.fail(w, "missing \"call\" (Class.operation)");
+    if (!r_.text(*call, w + ".call", b.operation)) return false;
+    const auto dot = b.operation.find('.');
+    if (dot == std::string::npos) return r_.fail(w + ".call", "expected Class.operation, got \"" + b.operation + "\"");
+    const std::string cls = b.operation.substr(0, dot);
+    const std::string op = b.operation.substr(dot + 1);
+    auto probe = BehaviourRegistry::game().make(cls);
+    if (!probe) return r_.fail(w + ".call", "no behaviour class named \"" + cls + "\"");
+    OperationTable table;
+    probe->bindOperations(table);
+    if (!table.find(op)) return r_.fail(w + ".call", cls + " has no operation \"" + op + "\"");
+    if (auto f = v.find("target"); f != v.end() && !r_.text(*f, w + ".target", b.target)) return false;
+    if (auto f = v.find("argument"); f != v.end()) {
+      if (f->is_number_integer()) b.argument = std::to_string(f->get<std::int64_t>());
+      else if (!r_.text(*f, w + ".argument", b.argument)) return false;
+    }
+    if (auto f = v.find("label"); f != v.end() && !r_.text(*f, w + ".label", b.label)) return false;
+    if (auto f = v.find("interactable"); f != v.end() && !r_.boolean(*f, w + ".interactable", b.interactable))
+      return false;
+    return true;
+  }
+
+  bool collider(const json& v, GameObject& o, const std::string& w) {
+    if (!r_.isObject(v, w) ||
+        !r_.onlyKeys(v, w, {"shape", "size", "radius", "height", "center", "trigger", "enabled", "friction"}))
+      return false;
+    ShapeDesc s;
+    std::string shape = "box";
+    if (auto f = v.find("shape"); f != v.end() && !r_.text(*f, w + ".shape", shape)) return false;
+    if (shape == "box") s.kind = ShapeKind::Box;
+    else if (shape == "sphere") s.kind = ShapeKind::Sphere;
+    else if (shape == "capsule") s.kind = ShapeKind::Capsule;
+    else return r_.fail(w + ".shape", "expected \"box\", \"sphere\" or \"capsule\", got \"" + shape + "\"");
+    Vec3 size{1.0f};
+    if (auto f = v.find("size"); f != v.end() && !r_.vec3(*f, w + ".size", size)) return false;
+    s.halfExtents = size * 0.5f;
+    if (auto f = v.find("radius"); f != v.end() && !r_.number(*f, w + ".radius", s.radius)) return false;
+    if (auto f = v.find("height"); f != v.end() && !r_.number(*f, w + ".height", s.height)) return false;
+    if (auto f = v.find("center"); f != v.end() && !r_.vec3(*f, w + ".center", s.centre)) return false;
+    if (s.halfExtents.x <= 0 || s.halfExtents.y <= 0 || s.halfExtents.z <= 0 || s.radius <= 0 || s.height <= 0)
+      return r_.fail(w, "sizes must be above 0");
+    bool trigger = false, enabled = true;
+    float friction = 0.5f;
+    if (auto f = v.find("trigger"); f != v.end() && !r_.boolean(*f, w + ".trigger", trigger)) return false;
+    if (auto f = v.find("enabled"); f != v.end() && !r_.boolean(*f, w + ".enabled", enabled)) return false;
+    if (auto f = v.find("friction"); f != v.end() && !r_.number(*f, w + ".friction", friction)) return false;
+    o.addCollider(s, trigger);
+    o.colliders().back().friction = friction;
+    if (!enabled) o.setColliderEnabled(o.colliders().size() - 1, false);
+    return true;
+  }
+
+  Scene& scene_;
+  const json& root_;
+  Reader r_;
+  std::vector<PendingRef> refs_;
+};
+
+std::string levelFileName(int level) {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "%02d.json", level);
+  return buf;
+}
+
+std::string layoutName(int level) {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "level%02d", level);
+  return buf;
+}
+
+bool buildInto(Scene& scene, const std::shared_ptr<const GameDataFiles>& data, bool game, std::string& error) {
+  const SourceFile& main = game ? data->game : data->splash;
+  Builder b(scene, main.doc, main.path, error);
+  if (!b.materials() || !b.templates(data, main)) return false;
+  // Layout files may bring templates and materials of their own.
+  std::vector<std::unique_ptr<Builder>> layoutBuilders;
+  if (game)
+    for (const auto& lf : data->levels) {
+      if (!lf) continue;
+      auto lb = std::make_unique<Builder>(scene, lf->doc, lf->path, error);
+      if (!lb->materials() || !lb->templates(data, *lf)) return false;
+      layoutBuilders.push_back(std::move(lb));
+    }
+  if (auto objs = main.doc.find("objects"); objs != main.doc.end())
+    if (!b.objects(*objs, nullptr, "objects")) return false;
+  std::vector<std::pair<Builder*, GameObject*>> layouts;
+  if (game) {
+    std::size_t next = 0;
+    for (int level = 1; level <= kLevelCount; ++level) {
+      GameObject& root = scene.create(layoutName(level));
+      root.setActive(false);  // only the chosen level's layout is ever made active
+      const auto& lf = data->levels[static_cast<std::size_t>(level - 1)];
+      if (!lf) continue;
+      Builder* lb = layoutBuilders[next++].get();
+      if (auto objs = lf->doc.find("objects"); objs != lf->doc.end())
+        if (!lb->objects(*objs, &root, "objects")) return false;
+      layouts.emplace_back(lb, &root);
+    }
+  }
+  if (!b.resolve(nullptr)) return false;
+  for (auto& [lb, root] : layouts)
+    if (!lb->resolve(root)) return false;
+  return true;
+}
+
+bool validateFile(const SourceFile& f, std::initializer_list<std::string_view> keys, std::string& error) {
+  Reader r{error, f.path};
+  return r.onlyKeys(f.doc, "(top level)", keys);
+}
+
+}  // namespace
+
+GameData::GameData() = default;
+GameData::~GameData() = default;
+
+std::string GameData::defaultDataDir() {
+  if (const char* d = std::getenv("CROWDRUN_DATA")) return d;
+  return CROWDRUN_DATA_DIR;
+}
+
+std::shared_ptr<const GameData> GameData::load(const std::string& dataDir, const std::string& levelsDir,
+                                               std::string& error) {
+  auto files = std::make_shared<GameDataFiles>();
+  std::optional<SourceFile> f;
+  if (!readJson(dataDir + "/game.json", true, f, error)) return nullptr;
+  files->game = std::move(*f);
+  f.reset();
+  if (!readJson(dataDir + "/splash.json", true, f, error)) return nullptr;
+  files->splash = std::move(*f);
+  if (!validateFile(files->game, {"materials", "animators", "templates", "objects"}, error)) return nullptr;
+  if (!validateFile(files->splash, {"materials", "animators", "templates", "objects"}, error)) return nullptr;
+  files->levels.resize(kLevelCount);
+  for (int level = 1; level <= kLevelCount; ++level) {
+    std::optional<SourceFile> lf;
+    if (!readJson(levelsDir + "/" + levelFileName(level), false, lf, error)) return nullptr;
+    if (lf && !validateFile(*lf, {"level", "materials", "animators", "templates", "objects"}, error)) return nullptr;
+    if (lf)
+      if (auto n = lf->doc.find("level"); n != lf->doc.end() && (!n->is_number_integer() || n->get<int>() != level)) {
+        error = lf->path + ": level: expected " + std::to_string(level) + ", got " + describe(*n);
+        return nullptr;
+      }
+    files->levels[static_cast<std::size_t>(level - 1)] = std::move(lf);
+  }
+
+  // Build both scenes once, untouched by any service, to find every fault now rather than mid-run.
+  std::shared_ptr<const GameDataFiles> shared = files;
+  for (bool game : {false, true}) {
+    Context scratch;
+    Log quiet;
+    scratch.services.log = &quiet;
+    Scene scene(scratch, game ? kGameScene : kSplashScene, "check");
+    scene.beginBuild();
+    if (!buildInto(scene, shared, game, error)) return nullptr;
+    const SourceFile& main = game ? files->game : files->splash;
+    Builder b(scene, main.doc, main.path, error);
+    if (!b.checkTemplates()) return nullptr;
+    for (const auto& lf : files->levels) {
+      if (!game || !lf) continue;
+      Builder lb(scene, lf->doc, lf->path, error);
+      if (!lb.checkTemplates()) return nullptr;
+    }
+  }
+
+  auto data = std::shared_ptr<GameData>(new GameData());
+  data->files_ = shared;
+  return data;
+}
+
+bool GameData::buildSplash(Scene& scene, std::string& error) const { return buildInto(scene, files_, false, error); }
+
+bool GameData::buildGame(Scene& scene, std::string& error) const { return buildInto(scene, files_, true, error); }
+
+void GameData::addScenes(Engine& engine, std::shared_ptr<const GameData> data) {
+  engine.addScene(kSplashScene, "splash", [data](Scene& s, std::string& e) { return data->buildSplash(s, e); });
+  engine.addScene(kGameScene, "game", [data](Scene& s, std::string& e) { return data->buildGame(s, e); });
+}
+
+int GameData::layoutCount() const {
+  int n = 0;
+  for (const auto& l : files_->levels)
+    if (l) ++n;
+  return n;
+}
+
+}  // namespace crowdrun

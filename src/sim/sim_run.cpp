@@ -1,0 +1,238 @@
+// headless run: drives the engine frame by frame and writes the run's report
+#include "sim/sim_run.h"
+
+#include <charconv>
+#include <cmath>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <optional>
+
+#include <nlohmann/json.hpp>
+
+#include "core/keys.h"
+#include "core/levels.h"
+#include "level/GameManager.h"
+#include "level/platorm.h"
+#include "platform/engine.h"
+#include "platform/store.h"
+#include "scenes/game_data.h"
+
+namespace crowdrun {
+
+using json = nlohmann::ordered_json;
+
+namespace {
+
+// A float as the shortest decimal that reads back as the same float (0.6, not 0.60000002).
+json floatJson(float f) {
+  if (!std::isfinite(f)) return nullptr;
+  char buf[32];
+  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, f);
+  if (ec != std::errc()) return static_cast<double>(f);
+  double d = 0.0;
+  std::from_chars(buf, end, d);
+  if (d == std::floor(d) && std::fabs(d) < 1e15) return static_cast<std::int64_t>(d);
+  return d;
+}
+
+json eventJson(const Event& e) {
+  json j;
+  j["frame"] = e.frame;
+  j["time"] = std::round(e.time * 1e6) / 1e6;
+  j["kind"] = e.kind;
+  for (const auto& [k, v] : e.fields) j[k] = v;
+  return j;
+}
+
+struct LevelRecord {
+  int level = 0;
+  std::uint64_t frame = 0;
+  json values;
+};
+
+}  // namespace
+
+bool parseStoreSetting(const std::string& text, StoreSetting& out, std::string& error) {
+  const auto eq = text.find('=');
+  if (eq == std::string::npos || eq == 0) {
+    error = "--set expects KEY=VALUE, got '" + text + "'";
+    return false;
+  }
+  out.key = text.substr(0, eq);
+  const std::string value = text.substr(eq + 1);
+  const char* b = value.data();
+  const char* e = b + value.size();
+  if (value.find_first_of(".eE") != std::string::npos) {
+    float f = 0.0f;
+    auto [p, ec] = std::from_chars(b, e, f);
+    if (ec != std::errc() || p != e || !std::isfinite(f)) {
+      error = "--set " + out.key + ": '" + value + "' is not a number";
+      return false;
+    }
+    out.isFloat = true;
+    out.floatValue = f;
+  } else {
+    std::int32_t i = 0;
+    auto [p, ec] = std::from_chars(b, e, i);
+    if (ec != std::errc() || p != e || value.empty()) {
+      error = "--set " + out.key + ": '" + value + "' is not a 32-bit integer";
+      return false;
+    }
+    out.intValue = i;
+  }
+  return true;
+}
+
+int runSim(const SimOptions& o, std::ostream& out, std::ostream& err) {
+  if (o.level != 0 && (o.level < 1 || o.level > kLevelCount)) {
+    err << "crowdrun sim: --level must be between 1 and " << kLevelCount << ", got " << o.level << "\n";
+    return 2;
+  }
+  std::int64_t frames = o.frames;
+  if (frames < 0) frames = o.seconds >= 0.0 ? static_cast<std::int64_t>(std::llround(o.seconds * 60.0)) : 600;
+
+  std::string error;
+  const std::string dataDir = o.dataDir.empty() ? GameData::defaultDataDir() : o.dataDir;
+  const std::string levelsDir = o.levelsDir.empty() ? dataDir + "/levels" : o.levelsDir;
+  auto data = GameData::load(dataDir, levelsDir, error);
+  if (!data) {
+    err << "crowdrun sim: " << error << "\n";
+    return 2;
+  }
+  const std::string storePath = o.store.empty() ? defaultStorePath() : o.store;
+  auto store = openSqliteStore(storePath, error);
+  if (!store) {
+    err << "crowdrun sim: " << error << "\n";
+    return 2;
+  }
+  for (const auto& s : o.sets) {
+    if (s.isFloat) store->setFloat(s.key, s.floatValue);
+    else store->setInt(s.key, s.intValue);
+  }
+  if (o.level != 0) {
+    // Playing a chosen level: that level is where the next load of the game scene goes.
+    store->setInt(keys::LevelNo, o.level);
+    store->setInt(keys::First, 1);
+  }
+
+  Input input;
+  Random random(o.seed);
+  Log log;
+  log.setEcho(false);
+  EventLog events;
+  RecordingDevice device;
+  SimulatedAdvertising ads(*store);
+  RecordingShare share;
+  RecordingAudio audio;
+  Services services;
+  services.store = store.get();
+  services.input = &input;
+  services.random = &random;
+  services.log = &log;
+  services.events = &events;
+  services.device = &device;
+  services.ads = &ads;
+  services.share = &share;
+  services.audio = &audio;
+
+  Engine engine(services);
+  GameData::addScenes(engine, data);
+  std::vector<LevelRecord> levels;
+  bool capturePending = false;
+  engine.onSceneLoaded = [&](Scene& s) {
+    if (s.index() == kGameScene) capturePending = true;
+  };
+  if (!engine.loadNow(o.level != 0 ? kGameScene : kSplashScene)) {
+    err << "crowdrun sim: " << engine.lastError() << "\n";
+    return 2;
+  }
+
+  auto capture = [&] {
+    LevelRecord r;
+    r.frame = engine.time().frameCount;
+    GameManager* gm = GameManager::instance.get();
+    platorm* arena = platorm::instance.get();
+    r.level = gm ? gm->levelNo : 0;
+    json v;
+    v["level"] = r.level;
+    v["kind"] = levelKindName(levelKind(r.level));
+    const auto theme = levelTheme(r.level);
+    v["theme"] = theme ? json(themeName(*theme)) : json(nullptr);
+    if (gm) {
+      v["wincoin"] = gm->wincoin;
+      v["losecoin"] = gm->losecoin;
+      v["bonus"] = gm->bonus;
+    }
+    if (arena) {
+      v["noofenemy"] = arena->noofenemy;
+      v["opponetpower"] = floatJson(arena->opponetpower);
+      v["playerpower"] = floatJson(arena->playerpower);
+      v["playerpower2"] = floatJson(arena->playerpower2);
+    }
+    r.values = std::move(v);
+    levels.push_back(std::move(r));
+  };
+
+  std::int64_t ran = 0;
+  for (; ran < frames; ++ran) {
+    input.touches.clear();
+    input.pointerPressed = false;
+    input.backKeyDown = false;
+    engine.frame(kSimFrameSeconds);
+    if (capturePending && engine.scene() && engine.scene()->index() == kGameScene) {
+      capturePending = false;
+      capture();
+    }
+    if (!engine.scene()) {
+      err << "crowdrun sim: " << engine.lastError() << "\n";
+      return 2;
+    }
+    if (device.quitRequested) {
+      ++ran;
+      break;
+    }
+  }
+
+  if (o.report.empty()) return 0;
+  json report;
+  report["seed"] = o.seed;
+  report["frames"] = ran;
+  report["seconds"] = std::round(engine.time().time * 1e6) / 1e6;
+  if (!levels.empty()) {
+    for (auto it = levels.front().values.begin(); it != levels.front().values.end(); ++it) report[it.key()] = it.value();
+  }
+  json played = json::array();
+  for (const auto& l : levels) {
+    json j = l.values;
+    j["frame"] = l.frame;
+    played.push_back(std::move(j));
+  }
+  report["levels"] = std::move(played);
+  json ev = json::array();
+  for (const auto& e : events.events()) ev.push_back(eventJson(e));
+  report["events"] = std::move(ev);
+  if (o.log) {
+    json lines = json::array();
+    for (const auto& l : log.lines()) lines.push_back(json{{"frame", l.frame}, {"text", l.text}});
+    report["log"] = std::move(lines);
+  }
+  json st = json::object();
+  for (const auto& e : store->entries()) st[e.key] = e.isFloat ? floatJson(e.floatValue) : json(e.intValue);
+  report["store"] = std::move(st);
+  report["quit"] = device.quitRequested;
+
+  const std::string text = report.dump(2) + "\n";
+  if (o.report == "-") {
+    out << text;
+  } else {
+    std::ofstream f(o.report, std::ios::binary | std::ios::trunc);
+    if (!f || !(f << text)) {
+      err << "crowdrun sim: cannot write the report to '" << o.report << "'\n";
+      return 2;
+    }
+  }
+  return 0;
+}
+
+}  // namespace crowdrun

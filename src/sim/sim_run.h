@@ -1,0 +1,40 @@
+// headless run: the game's frame loop at a fixed 60 frames per second, no window, a JSON report
+#pragma once
+
+#include <cstdint>
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+namespace crowdrun {
+
+struct StoreSetting {
+  std::string key;
+  bool isFloat = false;
+  std::int32_t intValue = 0;
+  float floatValue = 0.0f;
+};
+
+struct SimOptions {
+  int level = 0;             // 0: start at the splash scene with whatever the store holds
+  std::int64_t frames = -1;  // how long to run; -1 with seconds < 0 means 600 frames
+  double seconds = -1.0;
+  std::uint64_t seed = 1;
+  std::string store;         // empty: the player's own store
+  std::string dataDir;       // empty: the game's data folder
+  std::string levelsDir;     // empty: <dataDir>/levels
+  std::string report = "-";  // "-" for standard output, empty for none
+  bool log = false;
+  std::vector<StoreSetting> sets;
+};
+
+// Parses "KEY=VALUE": an integer, or a float when the value has a '.' or an exponent.
+bool parseStoreSetting(const std::string& text, StoreSetting& out, std::string& error);
+
+inline constexpr double kSimFrameSeconds = 1.0 / 60.0;
+
+// Runs the game headless. Returns the process exit status: 0 when the run went through, 2 for a
+// bad option, file or store (after a one-line message on `err`).
+int runSim(const SimOptions& options, std::ostream& out, std::ostream& err);
+
+}  // namespace crowdrun
