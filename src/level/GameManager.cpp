@@ -5,6 +5,7 @@
 #include "core/levels.h"
 #include "level/platorm.h"
 #include "platform/store.h"
+#include "rewards/Testing.h"
 
 namespace crowdrun {
 
@@ -145,6 +146,7 @@ void GameManager::applyTheme() {
 Routine GameManager::bannnnn() {
   co_await waitSeconds(3.0);
   log("BannerCall");
+  Testing::instance->showbannerbelow();
 }
 
 }  // namespace crowdrun

@@ -1,6 +1,6 @@
+// rigid-body physics: bodies, triggers, contact reports and ray queries
 #pragma once
 
-// Rigid-body physics for the engine layer: bodies, triggers, contact reports and ray queries.
 // The world advances only through step(); the engine calls it once per fixed tick.
 
 #include <cstddef>
@@ -63,8 +63,8 @@ struct RayHit {
   float distance = 0.0f;
 };
 
-// Calls with an id that is not in the world are programmer mistakes: they assert in debug builds
-// and are ignored (getters return zero / identity) in release builds.
+// Calls with an id that is not in the world are programmer mistakes and assert; were asserts
+// compiled out, they would be ignored (getters return zero / identity).
 class PhysicsWorld {
  public:
   PhysicsWorld();
@@ -101,12 +101,13 @@ class PhysicsWorld {
 
   // Through the body's centre; only dynamic bodies react. Force and Acceleration last one step.
   void addForce(BodyId id, glm::vec3 worldVector, ForceMode mode = ForceMode::Force);
-  void addRelativeForce(BodyId id, glm::vec3 localVector, ForceMode mode = ForceMode::Force);  // along the body's own axes
+  void addRelativeForce(BodyId id, glm::vec3 localVector,
+                        ForceMode mode = ForceMode::Force);  // along the body's own axes
 
   void setGravity(glm::vec3 gravity);  // default (0, -9.81, 0)
   glm::vec3 gravity() const;
 
-  void step(float dt);  // exactly one fixed step
+  void step(float dt);                              // exactly one fixed step
   const std::vector<ContactEvent>& events() const;  // the reports of the last step, sorted by (a, b)
 
   // The nearest enabled, non-trigger body along the ray; direction need not be normalised.
@@ -114,7 +115,7 @@ class PhysicsWorld {
 
  private:
   struct Impl;
-  std::unique_ptr<Impl> m_impl;
+  std::unique_ptr<Impl> impl_;
 };
 
 }  // namespace crowdrun

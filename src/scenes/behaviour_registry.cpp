@@ -1,8 +1,7 @@
 // behaviour registry: the game's classes
 #include "scenes/behaviour_registry.h"
 
-#include "level/GameManager.h"
-#include "level/platorm.h"
+#include "scenes/register_behaviours.h"
 
 namespace crowdrun {
 
@@ -20,8 +19,11 @@ std::vector<std::string> BehaviourRegistry::names() const {
 const BehaviourRegistry& BehaviourRegistry::game() {
   static const BehaviourRegistry registry = [] {
     BehaviourRegistry r;
-    r.add<GameManager>();
-    r.add<platorm>();
+    registerLevelBehaviours(r);
+    registerRunnerBehaviours(r);
+    registerCrowdBehaviours(r);
+    registerMenuBehaviours(r);
+    registerRewardBehaviours(r);
     return r;
   }();
   return registry;

@@ -1,6 +1,5 @@
+// PhysicsWorld: contact reports, pair filtering, kinematic switch, teleports, forces, rays
 #include "platform/physics.h"
-
-#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
@@ -11,6 +10,7 @@
 #include <glm/geometric.hpp>
 #include <glm/gtc/constants.hpp>
 #include <glm/gtc/quaternion.hpp>
+#include <gtest/gtest.h>
 
 namespace crowdrun {
 namespace {
@@ -104,6 +104,7 @@ struct SweepCase {
   glm::quat rotation;
   glm::vec3 axis;        // the mover goes from -2.05 to +1.85 along it, 0.3 per step
   const char* expected;  // per step, see phaseLetter
+  glm::vec3 gateHalfExtents{0.5f};
 };
 
 class PhysicsTriggerSweep : public testing::TestWithParam<SweepCase> {};
@@ -111,7 +112,7 @@ class PhysicsTriggerSweep : public testing::TestWithParam<SweepCase> {};
 TEST_P(PhysicsTriggerSweep, KinematicMoverEntersStaysAndExitsAStaticTrigger) {
   const SweepCase& c = GetParam();
   PhysicsWorld world;
-  const BodyId gate = world.add(body(box(glm::vec3(0.5f)), BodyKind::Static, true), glm::vec3(0.0f));
+  const BodyId gate = world.add(body(box(c.gateHalfExtents), BodyKind::Static, true), glm::vec3(0.0f));
   const BodyId mover = world.add(body(c.shape, BodyKind::Kinematic), c.axis * -5.0f, c.rotation);
 
   std::string phases;
@@ -129,7 +130,8 @@ TEST_P(PhysicsTriggerSweep, KinematicMoverEntersStaysAndExitsAStaticTrigger) {
   EXPECT_EQ(phases, c.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Physics, PhysicsTriggerSweep,
+INSTANTIATE_TEST_SUITE_P(
+    Physics, PhysicsTriggerSweep,
     testing::Values(
         // Overlap while |x| < 1.
         SweepCase{"Box", box(glm::vec3(0.5f)), kIdentity, {1, 0, 0}, "----ESSSSSSX--"},
@@ -139,11 +141,16 @@ INSTANTIATE_TEST_SUITE_P(Physics, PhysicsTriggerSweep,
         // ... and |x| < 0.75 across it.
         SweepCase{"CapsuleAcross", capsule(0.25f, 2.0f), kIdentity, {1, 0, 0}, "-----ESSSSX---"},
         // The shape sits 0.6 ahead of the body: overlap while -1.6 < x < 0.4.
-        SweepCase{"OffsetCentre", box(glm::vec3(0.5f), {0.6f, 0.0f, 0.0f}), kIdentity, {1, 0, 0},
-                  "--ESSSSSSX----"},
+        SweepCase{"OffsetCentre", box(glm::vec3(0.5f), {0.6f, 0.0f, 0.0f}), kIdentity, {1, 0, 0}, "--ESSSSSSX----"},
         // A long bar stood upright: only 0.1 wide along x, so |x| < 0.6.
-        SweepCase{"RotatedBar", box({1.5f, 0.1f, 0.1f}), glm::angleAxis(glm::half_pi<float>(), glm::vec3(0, 0, 1)),
-                  {1, 0, 0}, "-----ESSSX----"}),
+        SweepCase{"RotatedBar",
+                  box({1.5f, 0.1f, 0.1f}),
+                  glm::angleAxis(glm::half_pi<float>(), glm::vec3(0, 0, 1)),
+                  {1, 0, 0},
+                  "-----ESSSX----"},
+        // Wholly inside the gate while |x| < 1.3, touching while |x| < 1.7.
+        SweepCase{
+            "CapsuleThroughABigGate", capsule(0.2f, 1.0f), kIdentity, {1, 0, 0}, "--ESSSSSSSSSSX", glm::vec3(1.5f)}),
     [](const testing::TestParamInfo<SweepCase>& p) { return std::string(p.param.name); });
 
 class PhysicsSolidContact : public testing::TestWithParam<bool> {};
@@ -195,10 +202,9 @@ TEST_P(PhysicsSolidContact, FallingSphereOnBoxEntersStaysAndExitsWithNormalFromB
   EXPECT_EQ(eventFor(world, floor, ball), std::nullopt);
 }
 
-INSTANTIATE_TEST_SUITE_P(Physics, PhysicsSolidContact, testing::Bool(),
-                         [](const testing::TestParamInfo<bool>& p) {
-                           return std::string(p.param ? "FloorFirst" : "BallFirst");
-                         });
+INSTANTIATE_TEST_SUITE_P(Physics, PhysicsSolidContact, testing::Bool(), [](const testing::TestParamInfo<bool>& p) {
+  return std::string(p.param ? "FloorFirst" : "BallFirst");
+});
 
 struct MarginCase {
   const char* name;
@@ -217,8 +223,8 @@ TEST_P(PhysicsTouchMargin, PairTouchesWithinItsMargin) {
   world.setGravity(glm::vec3(0.0f));
   const BodyId slab = world.add(body(box({2.0f, 0.5f, 2.0f}), BodyKind::Static, c.trigger), {0.0f, -0.5f, 0.0f});
   // Against a trigger the ball must not be static; against a solid it must be dynamic.
-  const BodyId ball = world.add(body(sphere(0.5f), c.trigger ? BodyKind::Kinematic : BodyKind::Dynamic),
-                                {0.0f, 0.5f + c.gap, 0.0f});
+  const BodyId ball =
+      world.add(body(sphere(0.5f), c.trigger ? BodyKind::Kinematic : BodyKind::Dynamic), {0.0f, 0.5f + c.gap, 0.0f});
   EXPECT_EQ(stepAndRecord(world, slab, ball, 3), c.touching ? "ESS" : "---");
 }
 
@@ -357,7 +363,8 @@ constexpr Member kStaticSolid{BodyKind::Static, false}, kKinematicSolid{BodyKind
     kDynamicSolid{BodyKind::Dynamic, false}, kStaticTrigger{BodyKind::Static, true},
     kKinematicTrigger{BodyKind::Kinematic, true}, kDynamicTrigger{BodyKind::Dynamic, true};
 
-INSTANTIATE_TEST_SUITE_P(Physics, PhysicsPairFilter,
+INSTANTIATE_TEST_SUITE_P(
+    Physics, PhysicsPairFilter,
     testing::Values(PairCase{"StaticTriggerStaticSolid", kStaticTrigger, kStaticSolid, false},
                     PairCase{"StaticTriggerStaticTrigger", kStaticTrigger, kStaticTrigger, false},
                     PairCase{"StaticTriggerKinematicSolid", kStaticTrigger, kKinematicSolid, true},
@@ -495,10 +502,11 @@ TEST_P(PhysicsTeleportFling, TeleportedKinematicDoesNotFlingItsNeighbour) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Physics, PhysicsTeleportFling,
-    testing::Values(FlingCase{"FromFarAwayToTouching", {-20.0f, 0.5f, 0.0f}, {-1.0f, 0.5f, 0.0f}},
-                    FlingCase{"FromBelowTheFloorToTouching", {0.0f, -5.0f, 0.0f}, {0.0f, 1.5f, 0.0f}},
-                    FlingCase{"AcrossTheCrate", {1.0f, 0.5f, 0.0f}, {-1.0f, 0.5f, 0.0f}}),
-    [](const testing::TestParamInfo<FlingCase>& p) { return std::string(p.param.name); });
+                         testing::Values(FlingCase{"FromFarAwayToTouching", {-20.0f, 0.5f, 0.0f}, {-1.0f, 0.5f, 0.0f}},
+                                         FlingCase{
+                                             "FromBelowTheFloorToTouching", {0.0f, -5.0f, 0.0f}, {0.0f, 1.5f, 0.0f}},
+                                         FlingCase{"AcrossTheCrate", {1.0f, 0.5f, 0.0f}, {-1.0f, 0.5f, 0.0f}}),
+                         [](const testing::TestParamInfo<FlingCase>& p) { return std::string(p.param.name); });
 
 TEST(PhysicsTeleport, TeleportedSleepingBodyWakesAndFalls) {
   RestingSphere scene;
@@ -528,10 +536,9 @@ TEST_P(PhysicsStaticLanding, StaticBodyTeleportedOntoASleepingBodyMeetsIt) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Physics, PhysicsStaticLanding, testing::Bool(),
-                         [](const testing::TestParamInfo<bool>& p) {
-                           return std::string(p.param ? "Trigger" : "Solid");
-                         });
+INSTANTIATE_TEST_SUITE_P(Physics, PhysicsStaticLanding, testing::Bool(), [](const testing::TestParamInfo<bool>& p) {
+  return std::string(p.param ? "Trigger" : "Solid");
+});
 
 // ---------------------------------------------------------------------------------------------
 // Forces
@@ -560,11 +567,12 @@ TEST_P(PhysicsForceModes, EachModeChangesVelocityByItsOwnRule) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Physics, PhysicsForceModes,
-    testing::Values(ForceCase{"Force", ForceMode::Force, 0.0f, 0.04f, 0.04f},  // 4 / 2 kg * 0.02 s, one step only
-                    ForceCase{"Impulse", ForceMode::Impulse, 2.0f, 2.0f, 2.0f},
-                    ForceCase{"Acceleration", ForceMode::Acceleration, 0.0f, 0.08f, 0.08f},
-                    ForceCase{"VelocityChange", ForceMode::VelocityChange, 4.0f, 4.0f, 4.0f}),
-    [](const testing::TestParamInfo<ForceCase>& p) { return std::string(p.param.name); });
+                         testing::Values(ForceCase{"Force", ForceMode::Force, 0.0f, 0.04f,
+                                                   0.04f},  // 4 / 2 kg * 0.02 s, one step only
+                                         ForceCase{"Impulse", ForceMode::Impulse, 2.0f, 2.0f, 2.0f},
+                                         ForceCase{"Acceleration", ForceMode::Acceleration, 0.0f, 0.08f, 0.08f},
+                                         ForceCase{"VelocityChange", ForceMode::VelocityChange, 4.0f, 4.0f, 4.0f}),
+                         [](const testing::TestParamInfo<ForceCase>& p) { return std::string(p.param.name); });
 
 struct RelativeCase {
   const char* name;
@@ -589,13 +597,13 @@ TEST_P(PhysicsRelativeForce, PushesAlongTheBodysOwnAxes) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Physics, PhysicsRelativeForce,
-    testing::Values(RelativeCase{"Identity", kIdentity, {1, 0, 0}},
-                    RelativeCase{"QuarterTurnAboutY", glm::angleAxis(glm::half_pi<float>(), glm::vec3(0, 1, 0)),
-                                 {0, 0, -1}},
-                    RelativeCase{"QuarterTurnAboutZ", glm::angleAxis(glm::half_pi<float>(), glm::vec3(0, 0, 1)),
-                                 {0, 1, 0}},
-                    RelativeCase{"HalfTurnAboutY", glm::angleAxis(glm::pi<float>(), glm::vec3(0, 1, 0)), {-1, 0, 0}}),
+INSTANTIATE_TEST_SUITE_P(
+    Physics, PhysicsRelativeForce,
+    testing::Values(
+        RelativeCase{"Identity", kIdentity, {1, 0, 0}},
+        RelativeCase{"QuarterTurnAboutY", glm::angleAxis(glm::half_pi<float>(), glm::vec3(0, 1, 0)), {0, 0, -1}},
+        RelativeCase{"QuarterTurnAboutZ", glm::angleAxis(glm::half_pi<float>(), glm::vec3(0, 0, 1)), {0, 1, 0}},
+        RelativeCase{"HalfTurnAboutY", glm::angleAxis(glm::pi<float>(), glm::vec3(0, 1, 0)), {-1, 0, 0}}),
     [](const testing::TestParamInfo<RelativeCase>& p) { return std::string(p.param.name); });
 
 TEST(PhysicsForces, SleepingBodyTakesAnImpulse) {
@@ -720,13 +728,14 @@ TEST_P(PhysicsShapes, RayFromAboveMeetsTheTopOfTheShape) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Physics, PhysicsShapes,
-    testing::Values(TopCase{"Box", box({2.0f, 0.3f, 2.0f}), kIdentity, 0.3f},
-                    TopCase{"Sphere", sphere(0.4f), kIdentity, 0.4f},
-                    TopCase{"CapsuleHeightIncludesCaps", capsule(0.25f, 2.0f), kIdentity, 1.0f},
-                    TopCase{"OffsetCentre", box(glm::vec3(0.5f), {0.0f, 0.5f, 0.0f}), kIdentity, 1.0f},
-                    TopCase{"RotatedBox", box({1.0f, 0.2f, 0.2f}),
-                            glm::angleAxis(glm::half_pi<float>(), glm::vec3(0, 0, 1)), 1.0f}),
-    [](const testing::TestParamInfo<TopCase>& p) { return std::string(p.param.name); });
+                         testing::Values(TopCase{"Box", box({2.0f, 0.3f, 2.0f}), kIdentity, 0.3f},
+                                         TopCase{"Sphere", sphere(0.4f), kIdentity, 0.4f},
+                                         TopCase{"CapsuleHeightIncludesCaps", capsule(0.25f, 2.0f), kIdentity, 1.0f},
+                                         TopCase{"OffsetCentre", box(glm::vec3(0.5f), {0.0f, 0.5f, 0.0f}), kIdentity,
+                                                 1.0f},
+                                         TopCase{"RotatedBox", box({1.0f, 0.2f, 0.2f}),
+                                                 glm::angleAxis(glm::half_pi<float>(), glm::vec3(0, 0, 1)), 1.0f}),
+                         [](const testing::TestParamInfo<TopCase>& p) { return std::string(p.param.name); });
 
 // ---------------------------------------------------------------------------------------------
 // Determinism
@@ -741,16 +750,19 @@ Trace runBusyScene() {
   PhysicsWorld world;
   Trace trace;
   world.add(body(box({10.0f, 0.5f, 10.0f}), BodyKind::Static), {0.0f, -0.5f, 0.0f});
-  const BodyId gate = world.add(body(box({3.0f, 2.0f, 0.5f}), BodyKind::Static, true), {0.0f, 1.0f, 0.0f});
+  world.add(body(box({3.0f, 2.0f, 0.5f}), BodyKind::Static, true), {0.0f, 1.0f, 0.0f});  // a gate
   const BodyId sweeper = world.add(body(box({0.5f, 1.0f, 3.0f}), BodyKind::Kinematic), {-8.0f, 1.0f, 0.0f});
   std::vector<BodyId> crowd;
   for (int i = 0; i < 24; ++i) {
     const float fi = static_cast<float>(i);
-    BodyDesc d = body(i % 3 == 0 ? sphere(0.4f) : i % 3 == 1 ? box(glm::vec3(0.35f)) : capsule(0.3f, 1.2f),
+    BodyDesc d = body(i % 3 == 0   ? sphere(0.4f)
+                      : i % 3 == 1 ? box(glm::vec3(0.35f))
+                                   : capsule(0.3f, 1.2f),
                       BodyKind::Dynamic);
     d.freezeRotation = i % 3 == 2;
     d.restitution = 0.2f;
-    crowd.push_back(world.add(d, {std::fmod(fi * 0.7f, 3.0f) - 1.5f, 1.0f + fi * 0.6f, std::fmod(fi * 1.3f, 2.0f) - 1.0f},
+    crowd.push_back(world.add(d,
+                              {std::fmod(fi * 0.7f, 3.0f) - 1.5f, 1.0f + fi * 0.6f, std::fmod(fi * 1.3f, 2.0f) - 1.0f},
                               glm::angleAxis(fi * 0.4f, glm::normalize(glm::vec3(1.0f, fi, 2.0f)))));
   }
   for (int s = 0; s < 200; ++s) {
@@ -769,11 +781,12 @@ Trace runBusyScene() {
       trace.rotations.push_back(world.rotation(id));
     }
     trace.events.insert(trace.events.end(), world.events().begin(), world.events().end());
-    EXPECT_TRUE(std::is_sorted(world.events().begin(), world.events().end(), [](const auto& l, const auto& r) {
-      return l.a != r.a ? l.a < r.a : l.b < r.b;
-    }));
+    // One report per pair, in (a, b) order.
+    const auto notBefore = [](const ContactEvent& l, const ContactEvent& r) {
+      return l.a != r.a ? l.a > r.a : l.b >= r.b;
+    };
+    EXPECT_EQ(std::adjacent_find(world.events().begin(), world.events().end(), notBefore), world.events().end());
   }
-  (void)gate;
   return trace;
 }
 
@@ -816,7 +829,7 @@ TEST(PhysicsBodies, IdsAreNonZeroAndNeverReused) {
   EXPECT_EQ(world.bodyCount(), 2u);
 }
 
-TEST(PhysicsBodies, RemovedIdIsAProgrammerMistakeButHarmlessInRelease) {
+TEST(PhysicsBodies, RemovedIdIsAProgrammerMistake) {
   PhysicsWorld world;
   const BodyId gone = world.add(body(sphere(0.5f), BodyKind::Dynamic), glm::vec3(1.0f));
   world.remove(gone);

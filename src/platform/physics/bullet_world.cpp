@@ -1,4 +1,4 @@
-// PhysicsWorld on Bullet's discrete dynamics world, single-threaded.
+// PhysicsWorld on Bullet's discrete dynamics world, single-threaded
 //
 // Contact reports come from the dispatcher's persistent manifolds, read after each step and
 // diffed by body id (ContactTracker). Ghost objects are not used (they only see bounding boxes),
@@ -92,7 +92,7 @@ struct Body {
   BodyDesc desc;
   bool kinematicNow = false;
   bool enabled = true;
-  bool restarted = false;     // switched off since the last step
+  bool restarted = false;      // switched off since the last step
   bool awakeForAStep = false;  // a static body teleported or switched on since the last step
   btVector3 inertia{0, 0, 0};
   // Declared before the rigid body, which refers to them, so they outlive it.
@@ -153,7 +153,8 @@ void makeDynamic(btRigidBody& rb, float mass, const btVector3& inertia) {
   rb.setDeactivationTime(0);
 }
 
-// Skips triggers, the ignored body and anything the ray's own filter would drop.
+// The nearest hit that is neither a trigger nor the ignored body. Switched-off bodies are not in
+// the world, so the ray never meets them.
 struct NearestSolidRay : btCollisionWorld::ClosestRayResultCallback {
   NearestSolidRay(const btVector3& from, const btVector3& to, const btCollisionObject* ignoreObject)
       : ClosestRayResultCallback(from, to), ignore(ignoreObject) {}
@@ -178,9 +179,9 @@ struct PhysicsWorld::Impl {
 
   BodyId lastId = 0;
   glm::vec3 gravity{0.0f, -9.81f, 0.0f};
-  std::vector<BodyId> restartedIds;       // bodies with `restarted` set
-  std::vector<BodyId> wakingStatics;      // bodies with `awakeForAStep` set
-  bool aabbsStale = false;                // a moving body was teleported since the last step
+  std::vector<BodyId> restartedIds;   // bodies with `restarted` set
+  std::vector<BodyId> wakingStatics;  // bodies with `awakeForAStep` set
+  bool aabbsStale = false;            // a moving body was teleported since the last step
   physics_detail::ContactTracker tracker;
   std::vector<ContactEvent> events;
 
@@ -190,7 +191,6 @@ struct PhysicsWorld::Impl {
     world.setForceUpdateAllAabbs(false);
   }
 
-
   Body* find(BodyId id) const {
     const auto it = bodies.find(id);
     assert(it != bodies.end() && "unknown or removed body id");
@@ -199,7 +199,7 @@ struct PhysicsWorld::Impl {
 
   void addToWorld(Body& b) { world.addRigidBody(b.rigid.get(), b.group(), maskOf(b.group())); }
 
-  // Wakes dynamic bodies touching `o`, which is about to leave or move: a sleeping body would
+  // Wakes dynamic bodies touching `o`, which is about to leave the world: a sleeping body would
   // otherwise keep floating where its support used to be.
   void wakePartnersOf(const btCollisionObject* o) {
     for (int i = 0, n = dispatcher.getNumManifolds(); i < n; ++i) {
@@ -271,8 +271,8 @@ struct PhysicsWorld::Impl {
       }
       if (deepest < 0) continue;
       const btManifoldPoint& pt = m->getContactPoint(deepest);
-      // The manifold's normal points from its body1 towards its body0.
-      const glm::vec3 normal = toGlm(pt.m_normalWorldOnB.normalized());
+      // The manifold's (unit) normal points from its body1 towards its body0.
+      const glm::vec3 normal = toGlm(pt.m_normalWorldOnB);
       const glm::vec3 point = toGlm((pt.m_positionWorldOnA + pt.m_positionWorldOnB) * btScalar(0.5));
       tracker.touch(b0->id, b1->id, trigger, b0->restarted || b1->restarted, pt.getDistance(), normal, point);
     }
@@ -280,11 +280,11 @@ struct PhysicsWorld::Impl {
   }
 };
 
-PhysicsWorld::PhysicsWorld() : m_impl(std::make_unique<Impl>()) {}
+PhysicsWorld::PhysicsWorld() : impl_(std::make_unique<Impl>()) {}
 PhysicsWorld::~PhysicsWorld() = default;
 
 BodyId PhysicsWorld::add(const BodyDesc& desc, glm::vec3 position, glm::quat rotation) {
-  Impl& w = *m_impl;
+  Impl& w = *impl_;
   auto body = std::make_unique<Body>();
   body->id = ++w.lastId;
   body->desc = desc;
@@ -328,7 +328,7 @@ BodyId PhysicsWorld::add(const BodyDesc& desc, glm::vec3 position, glm::quat rot
 }
 
 void PhysicsWorld::remove(BodyId id) {
-  Impl& w = *m_impl;
+  Impl& w = *impl_;
   Body* b = w.find(id);
   if (b == nullptr) return;
   if (b->enabled) {
@@ -339,12 +339,12 @@ void PhysicsWorld::remove(BodyId id) {
   w.bodies.erase(id);
 }
 
-bool PhysicsWorld::contains(BodyId id) const { return m_impl->bodies.count(id) != 0; }
+bool PhysicsWorld::contains(BodyId id) const { return impl_->bodies.count(id) != 0; }
 
-std::size_t PhysicsWorld::bodyCount() const { return m_impl->bodies.size(); }
+std::size_t PhysicsWorld::bodyCount() const { return impl_->bodies.size(); }
 
 void PhysicsWorld::setEnabled(BodyId id, bool enabled) {
-  Impl& w = *m_impl;
+  Impl& w = *impl_;
   Body* b = w.find(id);
   if (b == nullptr || b->enabled == enabled) return;
   b->enabled = enabled;
@@ -363,12 +363,12 @@ void PhysicsWorld::setEnabled(BodyId id, bool enabled) {
 }
 
 bool PhysicsWorld::enabled(BodyId id) const {
-  const Body* b = m_impl->find(id);
+  const Body* b = impl_->find(id);
   return b != nullptr && b->enabled;
 }
 
 void PhysicsWorld::setKinematic(BodyId id, bool kinematic) {
-  Impl& w = *m_impl;
+  Impl& w = *impl_;
   Body* b = w.find(id);
   if (b == nullptr) return;
   assert(b->desc.kind != BodyKind::Static && !b->desc.trigger &&
@@ -387,22 +387,22 @@ void PhysicsWorld::setKinematic(BodyId id, bool kinematic) {
 }
 
 bool PhysicsWorld::kinematic(BodyId id) const {
-  const Body* b = m_impl->find(id);
+  const Body* b = impl_->find(id);
   return b != nullptr && b->currentKind() == BodyKind::Kinematic;
 }
 
 BodyKind PhysicsWorld::kind(BodyId id) const {
-  const Body* b = m_impl->find(id);
+  const Body* b = impl_->find(id);
   return b == nullptr ? BodyKind::Static : b->currentKind();
 }
 
 bool PhysicsWorld::trigger(BodyId id) const {
-  const Body* b = m_impl->find(id);
+  const Body* b = impl_->find(id);
   return b != nullptr && b->desc.trigger;
 }
 
 void PhysicsWorld::setTransform(BodyId id, glm::vec3 position, glm::quat rotation) {
-  Impl& w = *m_impl;
+  Impl& w = *impl_;
   Body* b = w.find(id);
   if (b == nullptr) return;
   btRigidBody& rb = *b->rigid;
@@ -425,41 +425,41 @@ void PhysicsWorld::setTransform(BodyId id, glm::vec3 position, glm::quat rotatio
 }
 
 glm::vec3 PhysicsWorld::position(BodyId id) const {
-  const Body* b = m_impl->find(id);
+  const Body* b = impl_->find(id);
   return b == nullptr ? glm::vec3(0.0f) : toGlm(b->rigid->getWorldTransform().getOrigin());
 }
 
 glm::quat PhysicsWorld::rotation(BodyId id) const {
-  const Body* b = m_impl->find(id);
+  const Body* b = impl_->find(id);
   return b == nullptr ? glm::quat(1.0f, 0.0f, 0.0f, 0.0f) : toGlm(b->rigid->getWorldTransform().getRotation());
 }
 
 glm::vec3 PhysicsWorld::velocity(BodyId id) const {
-  const Body* b = m_impl->find(id);
+  const Body* b = impl_->find(id);
   return b == nullptr ? glm::vec3(0.0f) : toGlm(b->rigid->getLinearVelocity());
 }
 
 void PhysicsWorld::setVelocity(BodyId id, glm::vec3 velocity) {
-  Body* b = m_impl->find(id);
+  Body* b = impl_->find(id);
   if (b == nullptr || !b->dynamicNow()) return;
   b->rigid->setLinearVelocity(toBt(velocity));
   b->rigid->activate();
 }
 
 glm::vec3 PhysicsWorld::angularVelocity(BodyId id) const {
-  const Body* b = m_impl->find(id);
+  const Body* b = impl_->find(id);
   return b == nullptr ? glm::vec3(0.0f) : toGlm(b->rigid->getAngularVelocity());
 }
 
 void PhysicsWorld::setAngularVelocity(BodyId id, glm::vec3 velocity) {
-  Body* b = m_impl->find(id);
+  Body* b = impl_->find(id);
   if (b == nullptr || !b->dynamicNow() || b->desc.freezeRotation) return;
   b->rigid->setAngularVelocity(toBt(velocity));
   b->rigid->activate();
 }
 
 void PhysicsWorld::addForce(BodyId id, glm::vec3 worldVector, ForceMode mode) {
-  Body* b = m_impl->find(id);
+  Body* b = impl_->find(id);
   if (b == nullptr || !b->dynamicNow() || !b->enabled) return;
   btRigidBody& rb = *b->rigid;
   // A sleeping body drops forces and impulses.
@@ -475,13 +475,13 @@ void PhysicsWorld::addForce(BodyId id, glm::vec3 worldVector, ForceMode mode) {
 }
 
 void PhysicsWorld::addRelativeForce(BodyId id, glm::vec3 localVector, ForceMode mode) {
-  const Body* b = m_impl->find(id);
+  const Body* b = impl_->find(id);
   if (b == nullptr) return;
   addForce(id, toGlm(b->rigid->getWorldTransform().getBasis() * toBt(localVector)), mode);
 }
 
 void PhysicsWorld::setGravity(glm::vec3 gravity) {
-  Impl& w = *m_impl;
+  Impl& w = *impl_;
   w.gravity = gravity;
   w.world.setGravity(toBt(gravity));
   // Bullet only hands the new gravity to awake bodies; sleeping ones would keep the old one and
@@ -495,10 +495,10 @@ void PhysicsWorld::setGravity(glm::vec3 gravity) {
   }
 }
 
-glm::vec3 PhysicsWorld::gravity() const { return m_impl->gravity; }
+glm::vec3 PhysicsWorld::gravity() const { return impl_->gravity; }
 
 void PhysicsWorld::step(float dt) {
-  Impl& w = *m_impl;
+  Impl& w = *impl_;
   assert(dt > 0.0f && std::isfinite(dt) && "a physics step needs a positive duration");
   if (!(dt > 0.0f) || !std::isfinite(dt)) return;
 
@@ -525,11 +525,11 @@ void PhysicsWorld::step(float dt) {
   w.restartedIds.clear();
 }
 
-const std::vector<ContactEvent>& PhysicsWorld::events() const { return m_impl->events; }
+const std::vector<ContactEvent>& PhysicsWorld::events() const { return impl_->events; }
 
 std::optional<RayHit> PhysicsWorld::raycast(glm::vec3 origin, glm::vec3 direction, float maxDistance,
                                             BodyId ignore) const {
-  Impl& w = *m_impl;
+  Impl& w = *impl_;
   const float length = std::sqrt(direction.x * direction.x + direction.y * direction.y + direction.z * direction.z);
   assert(length > 0.0f && "a ray needs a direction");
   assert(maxDistance >= 0.0f && "a ray cannot be negative in length");
@@ -557,7 +557,8 @@ std::optional<RayHit> PhysicsWorld::raycast(glm::vec3 origin, glm::vec3 directio
   RayHit hit;
   hit.body = bodyOf(ray.m_collisionObject)->id;
   hit.point = toGlm(ray.m_hitPointWorld);
-  hit.normal = toGlm(ray.m_hitNormalWorld.normalized());
+  btVector3 normal = ray.m_hitNormalWorld;
+  hit.normal = toGlm(normal.safeNormalize());
   hit.distance = ray.m_closestHitFraction * maxDistance;
   return hit;
 }

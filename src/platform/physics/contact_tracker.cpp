@@ -1,3 +1,4 @@
+// Enter / Stay / Exit bookkeeping for the physics world's contact reports
 #include "platform/physics/contact_tracker.h"
 
 #include <algorithm>
@@ -35,7 +36,7 @@ ContactEvent touching(const auto& touch, ContactPhase phase) {
 
 }  // namespace
 
-void ContactTracker::begin() { m_touches.clear(); }
+void ContactTracker::begin() { touches_.clear(); }
 
 void ContactTracker::touch(BodyId a, BodyId b, bool trigger, bool restarted, float distance, glm::vec3 normal,
                            glm::vec3 point) {
@@ -51,7 +52,7 @@ void ContactTracker::touch(BodyId a, BodyId b, bool trigger, bool restarted, flo
   t.distance = distance;
   t.normal = normal;
   t.point = point;
-  m_touches.push_back(t);
+  touches_.push_back(t);
 }
 
 void ContactTracker::finish(std::vector<ContactEvent>& events) {
@@ -59,52 +60,52 @@ void ContactTracker::finish(std::vector<ContactEvent>& events) {
 
   // A pair may come from several manifolds (one per child shape); keep its deepest point. The
   // stable sort keeps ties in discovery order, which is itself deterministic.
-  std::stable_sort(m_touches.begin(), m_touches.end(), [](const Touch& l, const Touch& r) { return l.key < r.key; });
+  std::stable_sort(touches_.begin(), touches_.end(), [](const Touch& l, const Touch& r) { return l.key < r.key; });
   std::size_t unique = 0;
-  for (std::size_t i = 0; i < m_touches.size(); ++i) {
-    if (unique > 0 && m_touches[unique - 1].key == m_touches[i].key) {
-      Touch& kept = m_touches[unique - 1];
-      kept.restarted = kept.restarted || m_touches[i].restarted;
-      if (m_touches[i].distance < kept.distance) {
+  for (std::size_t i = 0; i < touches_.size(); ++i) {
+    if (unique > 0 && touches_[unique - 1].key == touches_[i].key) {
+      Touch& kept = touches_[unique - 1];
+      kept.restarted = kept.restarted || touches_[i].restarted;
+      if (touches_[i].distance < kept.distance) {
         const bool restarted = kept.restarted;
-        kept = m_touches[i];
+        kept = touches_[i];
         kept.restarted = restarted;
       }
     } else {
-      m_touches[unique++] = m_touches[i];
+      touches_[unique++] = touches_[i];
     }
   }
-  m_touches.resize(unique);
+  touches_.resize(unique);
 
-  m_next.clear();
+  next_.clear();
   std::size_t i = 0, j = 0;
-  while (i < m_ongoing.size() || j < m_touches.size()) {
-    if (j == m_touches.size() || (i < m_ongoing.size() && m_ongoing[i].key < m_touches[j].key)) {
-      events.push_back(ended(m_ongoing[i].key, m_ongoing[i].trigger));
+  while (i < ongoing_.size() || j < touches_.size()) {
+    if (j == touches_.size() || (i < ongoing_.size() && ongoing_[i].key < touches_[j].key)) {
+      events.push_back(ended(ongoing_[i].key, ongoing_[i].trigger));
       ++i;
-    } else if (i == m_ongoing.size() || m_touches[j].key < m_ongoing[i].key) {
-      events.push_back(touching(m_touches[j], ContactPhase::Enter));
-      m_next.push_back({m_touches[j].key, m_touches[j].trigger});
+    } else if (i == ongoing_.size() || touches_[j].key < ongoing_[i].key) {
+      events.push_back(touching(touches_[j], ContactPhase::Enter));
+      next_.push_back({touches_[j].key, touches_[j].trigger});
       ++j;
     } else {
-      if (m_touches[j].restarted) {
+      if (touches_[j].restarted) {
         // Left and came back between two steps: close the old contact now, open a new one next step.
-        events.push_back(ended(m_ongoing[i].key, m_ongoing[i].trigger));
+        events.push_back(ended(ongoing_[i].key, ongoing_[i].trigger));
       } else {
-        events.push_back(touching(m_touches[j], ContactPhase::Stay));
-        m_next.push_back({m_touches[j].key, m_touches[j].trigger});
+        events.push_back(touching(touches_[j], ContactPhase::Stay));
+        next_.push_back({touches_[j].key, touches_[j].trigger});
       }
       ++i;
       ++j;
     }
   }
-  std::swap(m_ongoing, m_next);
+  std::swap(ongoing_, next_);
 }
 
 void ContactTracker::clear() {
-  m_touches.clear();
-  m_ongoing.clear();
-  m_next.clear();
+  touches_.clear();
+  ongoing_.clear();
+  next_.clear();
 }
 
 }  // namespace crowdrun::physics_detail

@@ -1,3 +1,4 @@
+// Enter / Stay / Exit bookkeeping for the physics world's contact reports
 #pragma once
 
 // Turns the set of touching pairs seen after each step into Enter / Stay / Exit reports.
@@ -40,9 +41,9 @@ class ContactTracker {
     bool trigger = false;
   };
 
-  std::vector<Touch> m_touches;
-  std::vector<Ongoing> m_ongoing;  // pairs touching after the previous step, sorted by key
-  std::vector<Ongoing> m_next;
+  std::vector<Touch> touches_;
+  std::vector<Ongoing> ongoing_;  // pairs touching after the previous step, sorted by key
+  std::vector<Ongoing> next_;
 };
 
 }  // namespace crowdrun::physics_detail

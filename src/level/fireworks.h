@@ -1,0 +1,25 @@
+// win fireworks: six bursts at the scene's firework points
+#pragma once
+
+#include <string_view>
+#include <vector>
+
+#include "platform/scene.h"
+
+namespace crowdrun {
+
+class fireworks : public Behaviour {
+ public:
+  static constexpr std::string_view kClassName = "fireworks";
+  std::string_view className() const override { return kClassName; }
+  void bindFields(FieldBinder& f) override;
+
+  void onCreate() override;
+
+  // Launches the win fireworks.
+  void fireee();
+
+  static SharedInstance<fireworks> instance;
+};
+
+}  // namespace crowdrun
