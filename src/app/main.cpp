@@ -27,6 +27,10 @@ int main(int argc, char** argv) {
   simCmd->add_option("--levels", sim.levelsDir, "folder of the level layouts 01.json .. 32.json");
   simCmd->add_option("--report", sim.report, "where the JSON report goes ('-' for standard output)");
   simCmd->add_flag("--log", sim.log, "include the diagnostic log in the report");
+  auto* inputOpt = simCmd->add_option("--input", sim.input, "an input script to play (frame-numbered touches and presses)");
+  simCmd->add_flag("--autopilot", sim.autopilot, "let the built-in player play")->excludes(inputOpt);
+  bool noAds = false;
+  simCmd->add_flag("--no-ads", noAds, "the advertising service has no adverts to show");
 
   auto* playCmd = app.add_subcommand("play", "play the game (headless until the window lands: runs level 1 and reports)");
 
@@ -52,6 +56,7 @@ int main(int argc, char** argv) {
       }
       sim.sets.push_back(st);
     }
+    sim.adsAvailable = !noAds;
     return runSim(sim, std::cout, std::cerr);
   }
   if (*playCmd || app.get_subcommands().empty()) {

@@ -17,6 +17,8 @@
 #include "platform/engine.h"
 #include "platform/store.h"
 #include "scenes/game_data.h"
+#include "sim/autopilot.h"
+#include "sim/input_script.h"
 
 namespace crowdrun {
 
@@ -95,6 +97,15 @@ int runSim(const SimOptions& o, std::ostream& out, std::ostream& err) {
   std::string error;
   const std::string dataDir = o.dataDir.empty() ? GameData::defaultDataDir() : o.dataDir;
   const std::string levelsDir = o.levelsDir.empty() ? dataDir + "/levels" : o.levelsDir;
+  if (!o.input.empty() && o.autopilot) {
+    err << "crowdrun sim: --input and --autopilot cannot be used together\n";
+    return 2;
+  }
+  InputScript script;
+  if (!o.input.empty() && !InputScript::load(o.input, script, error)) {
+    err << "crowdrun sim: " << error << "\n";
+    return 2;
+  }
   auto data = GameData::load(dataDir, levelsDir, error);
   if (!data) {
     err << "crowdrun sim: " << error << "\n";
@@ -123,6 +134,7 @@ int runSim(const SimOptions& o, std::ostream& out, std::ostream& err) {
   EventLog events;
   RecordingDevice device;
   SimulatedAdvertising ads(*store);
+  ads.available = o.adsAvailable;
   RecordingShare share;
   RecordingAudio audio;
   Services services;
@@ -137,6 +149,7 @@ int runSim(const SimOptions& o, std::ostream& out, std::ostream& err) {
   services.audio = &audio;
 
   Engine engine(services);
+  ads.onShown = [&events](std::string_view what) { events.record("advert shown", {{"advert", std::string(what)}}); };
   GameData::addScenes(engine, data);
   std::vector<LevelRecord> levels;
   bool capturePending = false;
@@ -174,11 +187,23 @@ int runSim(const SimOptions& o, std::ostream& out, std::ostream& err) {
     levels.push_back(std::move(r));
   };
 
+  TouchTracker touches;
+  ScriptPlayer player(script);
+  std::unique_ptr<Autopilot> pilot = o.autopilot ? std::make_unique<Autopilot>() : nullptr;
   std::int64_t ran = 0;
   for (; ran < frames; ++ran) {
-    input.touches.clear();
-    input.pointerPressed = false;
-    input.backKeyDown = false;
+    const std::uint64_t frame = engine.time().frameCount + 1;
+    std::vector<std::string> presses;
+    for (const ScriptEvent* e : player.apply(frame, touches)) presses.push_back(e->what);
+    if (pilot) pilot->decide(*engine.scene(), engine.context(), touches, presses);
+    for (const auto& what : presses) {
+      std::string why;
+      if (!pressButton(*engine.scene(), what, why)) {
+        events.record("press failed", {{"press", what}, {"reason", why}});
+        log.write("press " + what + " failed: " + why);
+      }
+    }
+    touches.emit(input);
     engine.frame(kSimFrameSeconds);
     if (capturePending && engine.scene() && engine.scene()->index() == kGameScene) {
       capturePending = false;

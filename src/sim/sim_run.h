@@ -25,6 +25,9 @@ struct SimOptions {
   std::string levelsDir;     // empty: <dataDir>/levels
   std::string report = "-";  // "-" for standard output, empty for none
   bool log = false;
+  std::string input;         // an input script to play (see input_script.h)
+  bool autopilot = false;    // the built-in player
+  bool adsAvailable = true;  // whether the simulated advertising service has adverts to show
   std::vector<StoreSetting> sets;
 };
 
