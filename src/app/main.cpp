@@ -5,7 +5,25 @@
 
 #include <CLI/CLI.hpp>
 
+#include "core/levels.h"
 #include "sim/sim_run.h"
+
+namespace {
+
+// "--frames: expected a whole number, 0 or more, got '-1'" rather than the library's range text
+// with its 300-digit upper bound.
+CLI::Validator zeroOrMore(const std::string& what) {
+  return CLI::Validator(
+      [what](std::string& text) -> std::string {
+        double v = 0.0;
+        if (!CLI::detail::lexical_cast(text, v) || !(v >= 0.0))
+          return "expected " + what + ", 0 or more, got '" + text + "'";
+        return {};
+      },
+      "NUMBER >= 0");
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   using namespace crowdrun;
@@ -15,10 +33,11 @@ int main(int argc, char** argv) {
   SimOptions sim;
   std::vector<std::string> sets;
   auto* simCmd = app.add_subcommand("sim", "run the game headless at 60 frames per second and report what happened");
-  simCmd->add_option("--level", sim.level, "level to play, 1 to 32 (default: start at the splash screen)");
-  auto* framesOpt = simCmd->add_option("--frames", sim.frames, "frames to run")->check(CLI::NonNegativeNumber);
+  auto* levelOpt =
+      simCmd->add_option("--level", sim.level, "level to play, 1 to 32 (default: start at the splash screen)");
+  auto* framesOpt = simCmd->add_option("--frames", sim.frames, "frames to run")->check(zeroOrMore("a whole number"));
   simCmd->add_option("--seconds", sim.seconds, "game seconds to run (60 frames each)")
-      ->check(CLI::NonNegativeNumber)
+      ->check(zeroOrMore("a number"))
       ->excludes(framesOpt);
   simCmd->add_option("--seed", sim.seed, "seed of the random source");
   simCmd->add_option("--store", sim.store, "preference store file (':memory:' for none; default: the player's own)");
@@ -47,6 +66,11 @@ int main(int argc, char** argv) {
   }
 
   if (*simCmd) {
+    // Level 0 means "start at the splash screen" only when --level is left out.
+    if (levelOpt->count() > 0 && (sim.level < 1 || sim.level > kLevelCount)) {
+      std::cerr << "crowdrun sim: --level must be between 1 and " << kLevelCount << ", got " << sim.level << "\n";
+      return 2;
+    }
     for (const auto& s : sets) {
       StoreSetting st;
       std::string error;

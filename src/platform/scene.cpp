@@ -89,7 +89,12 @@ void RigidBody::setAngularVelocity(Vec3 v) {
 // ---- GameObject -------------------------------------------------------------------------------------
 GameObject::GameObject(Scene& scene, ObjectId id, std::string name) : scene_(scene), id_(id), name_(std::move(name)) {}
 
-void GameObject::setName(std::string name) { name_ = std::move(name); }
+void GameObject::setName(std::string name) {
+  if (name == name_) return;
+  std::string old = std::move(name_);
+  name_ = std::move(name);
+  scene_.renamed(*this, old);
+}
 
 void GameObject::setTag(std::string_view tag) {
   if (tag_ == tag) return;
@@ -193,6 +198,13 @@ Behaviour* GameObject::behaviourNamed(std::string_view className) const {
   return nullptr;
 }
 
+void GameObject::componentAdded(Camera&) {
+  auto& list = scene_.cameraObjects_;
+  list.insert(std::upper_bound(list.begin(), list.end(), this,
+                               [](const GameObject* a, const GameObject* b) { return a->id() < b->id(); }),
+              this);
+}
+
 void GameObject::componentAdded(AudioSource& source) {
   source.id = scene_.nextAudioId_++;
   source.out = scene_.ctx().services.audio;
@@ -274,12 +286,15 @@ std::vector<std::string> Scene::templateNames() const {
 GameObject& Scene::instantiate(const TemplateRef& tmpl, Vec3 position, Quat rotation, GameObject* parent) {
   auto it = templates_.find(tmpl.name);
   assert(it != templates_.end() && "unknown object template");
+  // Only this copy's objects are created here: a copy made inside a creation step at scene load
+  // must not pull the creation of the scene's later objects ahead of its own.
+  const std::size_t first = objects_.size();
   beginBuild();
   GameObject& root = it->second(*this);
   if (parent) root.setParent(parent, false);
   root.setPosition(position);
   root.setRotation(rotation);
-  endBuild();
+  if (--building_ == 0) awakenFrom(first);
   return root;
 }
 
@@ -302,6 +317,16 @@ void Scene::retag(GameObject& object, const std::string& oldTag) {
   if (object.dead_) return;
   if (auto it = tags_.find(oldTag); it != tags_.end()) it->second.erase(&object);
   tags_[object.tag_].insert(&object);
+}
+
+void Scene::renamed(GameObject& object, const std::string& oldName) {
+  if (object.dead_) return;
+  for (auto [lo, hi] = names_.equal_range(oldName); lo != hi; ++lo)
+    if (lo->second == &object) {
+      names_.erase(lo);
+      break;
+    }
+  names_.emplace(object.name_, &object);
 }
 
 GameObject* Scene::findWithTag(std::string_view tag) const {
@@ -380,8 +405,8 @@ bool Scene::invoke(std::string_view operation, std::string_view target, std::str
 }
 
 GameObject* Scene::mainCamera() const {
-  for (const auto& o : objects_)
-    if (auto* c = o->get<Camera>(); c && c->enabled && o->activeInHierarchy_ && !o->destroyRequested_) return o.get();
+  for (GameObject* o : cameraObjects_)
+    if (o->get<Camera>()->enabled && o->activeInHierarchy_ && !o->destroyRequested_) return o;
   return nullptr;
 }
 
@@ -391,7 +416,11 @@ void Scene::endBuild() {
   if (--building_ > 0) return;
   // Create every active object's behaviours, in creation order. Objects made active during this
   // (a level layout chosen at creation) are created at that moment.
-  for (std::size_t i = 0; i < objects_.size(); ++i) {
+  awakenFrom(0);
+}
+
+void Scene::awakenFrom(std::size_t first) {
+  for (std::size_t i = first; i < objects_.size(); ++i) {
     GameObject* o = objects_[i].get();
     if (o->activeInHierarchy_ && !o->awakened_ && !o->destroyRequested_) awaken(*o);
   }
@@ -689,6 +718,7 @@ void Scene::sweep() {
     behaviourListDirty_ = false;
   }
   std::erase_if(bodyObjects_, [](GameObject* o) { return o->dead_; });
+  std::erase_if(cameraObjects_, [](GameObject* o) { return o->dead_; });
   std::erase_if(objects_, [](const std::shared_ptr<GameObject>& o) { return o->dead_; });
 }
 

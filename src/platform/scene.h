@@ -254,6 +254,7 @@ class GameObject : public std::enable_shared_from_this<GameObject> {
   friend struct RigidBody;
   void componentAdded(Component&) {}
   void componentAdded(AudioSource& source);
+  void componentAdded(Camera& camera);
   glm::mat4 worldMatrix() const;
 
   Scene& scene_;
@@ -354,6 +355,7 @@ class Scene {
 
   // Called by GameObject.
   void retag(GameObject& object, const std::string& oldTag);
+  void renamed(GameObject& object, const std::string& oldName);
   void activeChanged(GameObject& object);
   void behaviourAttached(GameObject& object, Behaviour& behaviour);
   void collidersChanged(GameObject& object);
@@ -364,6 +366,7 @@ class Scene {
     bool operator()(const GameObject* a, const GameObject* b) const { return a->id() < b->id(); }
   };
   void refreshActive(GameObject& object, bool parentActive);
+  void awakenFrom(std::size_t first);  // objects_[first..] that are active and not yet created
   void awaken(GameObject& object);
   void queueStart(Behaviour& b);
   void deactivated(GameObject& object);
@@ -391,6 +394,7 @@ class Scene {
   std::map<std::string, Colour, std::less<>> materials_;
   std::unordered_map<BodyId, GameObject*> bodyOwners_;
   std::vector<GameObject*> bodyObjects_;  // objects with bodies, in creation order
+  std::vector<GameObject*> cameraObjects_;  // objects with a camera, in creation order
   std::vector<ObjectRef> pendingDestroy_;
   std::vector<std::pair<ObjectRef, double>> delayedDestroy_;
   bool behaviourListDirty_ = false;

@@ -1,8 +1,11 @@
 // autopilot: a built-in player that plays through the same input a person gives
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
+
+#include "platform/math.h"
 
 namespace crowdrun {
 
@@ -10,16 +13,23 @@ class Scene;
 struct Context;
 class TouchTracker;
 
+// It looks at the scene the way a player looks at the screen (where the crowd is, where the
+// idle characters and hazards are, which buttons are showing) and answers with touches and
+// button presses only: it never calls into the game or changes the scene.
 class Autopilot {
  public:
-  // Looks at the scene as a player looks at the screen, and decides this frame's input:
-  // touches go into `touches`, button presses into `presses`.
-  void decide(Scene& scene, Context& ctx, TouchTracker& touches, std::vector<std::string>& presses);
+  void decide(Scene& scene, const Context& ctx, TouchTracker& touches, std::vector<std::string>& presses);
 
  private:
+  enum class Phase { Menu, Opening, Running };
+  float steerTarget(Scene& scene, Vec3 crowd) const;
+  void release(TouchTracker& touches);
+
+  Phase phase_ = Phase::Menu;
+  const Scene* scene_ = nullptr;  // the scene the phase belongs to
+  std::uint64_t waitUntil_ = 0;
   bool holding_ = false;
-  float fingerX_ = 360.0f;
-  int pressCooldown_ = 0;
+  Vec2 finger_{360.0f, 420.0f};
 };
 
 }  // namespace crowdrun

@@ -3,6 +3,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <memory>
@@ -104,6 +105,11 @@ int runSim(const SimOptions& o, std::ostream& out, std::ostream& err) {
   InputScript script;
   if (!o.input.empty() && !InputScript::load(o.input, script, error)) {
     err << "crowdrun sim: " << error << "\n";
+    return 2;
+  }
+  // A missing layout file is an empty level, but a layouts folder asked for by name must be there.
+  if (std::error_code ec; !o.levelsDir.empty() && !std::filesystem::is_directory(o.levelsDir, ec)) {
+    err << "crowdrun sim: --levels: '" << o.levelsDir << "' is not a folder\n";
     return 2;
   }
   auto data = GameData::load(dataDir, levelsDir, error);
