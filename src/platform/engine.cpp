@@ -66,8 +66,9 @@ bool Engine::build(int index) {
   }
   raw->endBuild();
   ++loads_;
-  ctx_.events().record("scene loaded", {{"scene", entry->name}, {"index", std::to_string(index)}});
-  if (onSceneLoaded) onSceneLoaded(*raw);
+  std::vector<std::pair<std::string, std::string>> fields{{"scene", entry->name}, {"index", std::to_string(index)}};
+  if (onSceneLoaded) onSceneLoaded(*raw, fields);
+  ctx_.events().record("scene loaded", std::move(fields));
   return true;
 }
 

@@ -37,8 +37,9 @@ class Engine : public SceneLoader {
   Time& time() { return ctx_.time; }
   const std::string& lastError() const { return error_; }
   std::uint64_t scenesLoaded() const { return loads_; }
-  // Called after every scene load with the new scene (the run's report listens here).
-  std::function<void(Scene&)> onSceneLoaded;
+  // Called after every scene load with the new scene, before the "scene loaded" event is
+  // recorded; what it adds to `fields` goes into that event (the run's report listens here).
+  std::function<void(Scene&, std::vector<std::pair<std::string, std::string>>& fields)> onSceneLoaded;
 
  private:
   bool build(int index);

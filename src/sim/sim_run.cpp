@@ -43,7 +43,7 @@ json eventJson(const Event& e) {
   json j;
   j["frame"] = e.frame;
   j["time"] = std::round(e.time * 1e6) / 1e6;
-  j["kind"] = e.kind;
+  j["event"] = e.kind;
   for (const auto& [k, v] : e.fields) j[k] = v;
   return j;
 }
@@ -159,8 +159,13 @@ int runSim(const SimOptions& o, std::ostream& out, std::ostream& err) {
   GameData::addScenes(engine, data);
   std::vector<LevelRecord> levels;
   bool capturePending = false;
-  engine.onSceneLoaded = [&](Scene& s) {
-    if (s.index() == kGameScene) capturePending = true;
+  engine.onSceneLoaded = [&](Scene& s, std::vector<std::pair<std::string, std::string>>& fields) {
+    if (s.index() != kGameScene) return;
+    capturePending = true;
+    if (GameManager* gm = GameManager::instance.get()) {
+      fields.emplace_back("level", std::to_string(gm->levelNo));
+      fields.emplace_back("kind", levelKindName(levelKind(gm->levelNo)));
+    }
   };
   if (!engine.loadNow(o.level != 0 ? kGameScene : kSplashScene)) {
     err << "crowdrun sim: " << engine.lastError() << "\n";
