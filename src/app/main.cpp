@@ -6,6 +6,7 @@
 #include <CLI/CLI.hpp>
 
 #include "core/levels.h"
+#include "desktop/play_command.h"
 #include "sim/sim_run.h"
 
 namespace {
@@ -39,7 +40,7 @@ int main(int argc, char** argv) {
   simCmd->add_option("--seconds", sim.seconds, "game seconds to run (60 frames each)")
       ->check(zeroOrMore("a number"))
       ->excludes(framesOpt);
-  simCmd->add_option("--seed", sim.seed, "seed of the random source");
+  simCmd->add_option("--seed", sim.seed, "seed of the random source")->check(zeroOrMore("a whole number"));
   simCmd->add_option("--store", sim.store, "preference store file (':memory:' for none; default: the player's own)");
   simCmd->add_option("--set", sets, "write KEY=VALUE into the store before the run (repeatable)");
   simCmd->add_option("--data", sim.dataDir, "folder of game.json and splash.json");
@@ -51,7 +52,22 @@ int main(int argc, char** argv) {
   bool noAds = false;
   simCmd->add_flag("--no-ads", noAds, "the advertising service has no adverts to show");
 
-  auto* playCmd = app.add_subcommand("play", "play the game (headless until the window lands: runs level 1 and reports)");
+  PlayOptions play;
+  std::vector<std::string> playSets;
+  auto* playCmd = app.add_subcommand("play", "play the game in a window (the default)");
+  auto* playLevelOpt =
+      playCmd->add_option("--level", play.level, "level to play, 1 to 32 (default: start at the splash screen)");
+  playCmd->add_option("--seed", play.seed, "seed of the random source")->check(zeroOrMore("a whole number"));
+  playCmd->add_option("--store", play.store, "preference store file (':memory:' for none; default: the player's own)");
+  playCmd->add_option("--set", playSets, "write KEY=VALUE into the store before playing (repeatable)");
+  playCmd->add_option("--data", play.dataDir, "folder of game.json and splash.json");
+  playCmd->add_option("--levels", play.levelsDir, "folder of the level layouts 01.json .. 32.json");
+  playCmd->add_option("--frames", play.frames, "stop after this many frames")->check(zeroOrMore("a whole number"));
+  playCmd->add_option("--screenshot", play.screenshot, "after the last frame, save the window as this PNG file");
+  playCmd->add_option("--input", play.input, "an input script to play (frame-numbered touches and presses)");
+  playCmd->add_option("--record", play.record, "write what the player did to this file as an input script");
+  bool playNoAds = false;
+  playCmd->add_flag("--no-ads", playNoAds, "the advertising service has no adverts to show");
 
   try {
     app.parse(argc, argv);
@@ -84,11 +100,21 @@ int main(int argc, char** argv) {
     return runSim(sim, std::cout, std::cerr);
   }
   if (*playCmd || app.get_subcommands().empty()) {
-    SimOptions demo;
-    demo.level = 1;
-    demo.seconds = 10.0;
-    demo.log = true;
-    return runSim(demo, std::cout, std::cerr);
+    if (playLevelOpt->count() > 0 && (play.level < 1 || play.level > kLevelCount)) {
+      std::cerr << "crowdrun play: --level must be between 1 and " << kLevelCount << ", got " << play.level << "\n";
+      return 2;
+    }
+    for (const auto& s : playSets) {
+      StoreSetting st;
+      std::string error;
+      if (!parseStoreSetting(s, st, error)) {
+        std::cerr << "crowdrun play: " << error << "\n";
+        return 2;
+      }
+      play.sets.push_back(st);
+    }
+    play.adsAvailable = !playNoAds;
+    return runPlay(play, std::cerr);
   }
   return 0;
 }

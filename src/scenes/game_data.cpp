@@ -1,6 +1,7 @@
 // game data: reading, validating and building the splash and game scenes from data/
 #include "scenes/game_data.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
@@ -52,11 +53,12 @@ bool readJson(const std::string& path, bool required, std::optional<SourceFile>&
   f.path = path;
   try {
     f.doc = json::parse(text.str());
-  } catch (const json::parse_error& e) {
-    // The message names the byte where reading stopped.
+  } catch (const json::exception& e) {
+    // The message names the byte where reading stopped, or the number too big to hold (1e999).
     std::string what = e.what();
-    const auto colon = what.find("parse error");
-    error = path + ": not valid JSON (" + (colon == std::string::npos ? what : what.substr(colon)) + ")";
+    if (const auto close = what.find("] "); what.rfind("[json.exception.", 0) == 0 && close != std::string::npos)
+      what = what.substr(close + 2);
+    error = path + ": not valid JSON (" + what + ")";
     return false;
   }
   if (!f.doc.is_object()) {
@@ -102,8 +104,10 @@ struct Reader {
     return true;
   }
   bool vec(const json& v, const std::string& where, float* out, std::size_t n, std::size_t minN) {
-    if (!v.is_array() || v.size() < minN || v.size() > n)
-      return fail(where, "expected an array of " + std::to_string(n) + " numbers, got " + describe(v));
+    if (!v.is_array() || v.size() < minN || v.size() > n) {
+      const std::string count = minN == n ? std::to_string(n) : std::to_string(minN) + " or " + std::to_string(n);
+      return fail(where, "expected an array of " + count + " numbers, got " + describe(v));
+    }
     for (std::size_t i = 0; i < v.size(); ++i)
       if (!number(v[i], where + "[" + std::to_string(i) + "]", out[i])) return false;
     return true;
@@ -158,6 +162,23 @@ struct Reader {
     return true;
   }
 };
+
+// Templates being built on this thread, innermost last: a template that holds a copy of itself,
+// directly or through another template, is refused rather than built forever.
+thread_local std::vector<std::string> tTemplatesBuilding;
+
+struct TemplateBuilding {
+  explicit TemplateBuilding(const std::string& name) { tTemplatesBuilding.push_back(name); }
+  ~TemplateBuilding() { tTemplatesBuilding.pop_back(); }
+  TemplateBuilding(const TemplateBuilding&) = delete;
+  TemplateBuilding& operator=(const TemplateBuilding&) = delete;
+  static bool contains(const std::string& name) {
+    return std::find(tTemplatesBuilding.begin(), tTemplatesBuilding.end(), name) != tTemplatesBuilding.end();
+  }
+};
+
+// While the loader checks the data, a fault inside a template copy lands here instead of the log.
+thread_local std::string* tCheckError = nullptr;
 
 // ---- scene-set fields from JSON --------------------------------------------------------------
 struct PendingRef {
@@ -314,10 +335,12 @@ class Builder {
       const json* rootDoc = &root_;
       scene_.registerTemplate(name, [data, desc, name, file, rootDoc](Scene& scene) -> GameObject& {
         std::string error;
+        TemplateBuilding building(name);
         Builder b(scene, *rootDoc, file, error);
         GameObject* made = b.object(*desc, nullptr, "templates." + name);
         if (made) b.resolve(made);
         if (!error.empty()) scene.ctx().log().write("template " + name + ": " + error);
+        if (!error.empty() && tCheckError && tCheckError->empty()) *tCheckError = error;
         if (!made) made = &scene.create(name);
         return *made;
       });
@@ -330,8 +353,9 @@ class Builder {
     auto it = root_.find("templates");
     if (it == root_.end()) return true;
     for (auto t = it->begin(); t != it->end(); ++t) {
+      TemplateBuilding building(t.key());
       GameObject* made = object(*t, nullptr, "templates." + t.key());
-      if (!made) return false;
+      if (!made || !r_.error.empty()) return false;
       if (!resolve(made)) return false;
       scene_.destroy(*made);
     }
@@ -347,20 +371,22 @@ class Builder {
 
   GameObject* object(const json& j, GameObject* parent, std::string where) {
     if (!r_.isObject(j, where)) return nullptr;
+    std::string name = "object";
+    if (auto n = j.find("name"); n != j.end() && !r_.text(*n, where + ".name", name)) return nullptr;
+    where += " (" + name + ")";
     if (!r_.onlyKeys(j, where, {"name", "tag", "active", "panel", "position", "rotation", "scale", "template",
                                 "renderer", "particles", "camera", "line", "animator", "legacyAnimation", "audio",
                                 "widget", "text", "slider", "image", "canvas", "button", "collider", "colliders",
                                 "rigidbody", "behaviours", "children"}))
       return nullptr;
-    std::string name = "object";
-    if (auto n = j.find("name"); n != j.end() && !r_.text(*n, where + ".name", name)) return nullptr;
-    where += " (" + name + ")";
 
     GameObject* o = nullptr;
     if (auto t = j.find("template"); t != j.end()) {
       std::string tn;
       if (!r_.text(*t, where + ".template", tn)) return nullptr;
       if (!scene_.hasTemplate(tn)) return r_.fail(where + ".template", "no object template named \"" + tn + "\""), nullptr;
+      if (TemplateBuilding::contains(tn))
+        return r_.fail(where + ".template", "template \"" + tn + "\" would hold a copy of itself"), nullptr;
       o = &scene_.instantiate(TemplateRef{tn}, Vec3{0.0f}, kIdentity, parent);
       if (j.contains("name")) o->setName(name);
     } else {
@@ -754,6 +780,7 @@ std::string GameData::defaultDataDir() {
 
 std::shared_ptr<const GameData> GameData::load(const std::string& dataDir, const std::string& levelsDir,
                                                std::string& error) {
+  error.clear();
   auto files = std::make_shared<GameDataFiles>();
   std::optional<SourceFile> f;
   if (!readJson(dataDir + "/game.json", true, f, error)) return nullptr;
@@ -769,7 +796,8 @@ std::shared_ptr<const GameData> GameData::load(const std::string& dataDir, const
     if (!readJson(levelsDir + "/" + levelFileName(level), false, lf, error)) return nullptr;
     if (lf && !validateFile(*lf, {"level", "materials", "animators", "templates", "objects"}, error)) return nullptr;
     if (lf)
-      if (auto n = lf->doc.find("level"); n != lf->doc.end() && (!n->is_number_integer() || n->get<int>() != level)) {
+      if (auto n = lf->doc.find("level");
+          n != lf->doc.end() && (!n->is_number_integer() || n->get<std::int64_t>() != level)) {
         error = lf->path + ": level: expected " + std::to_string(level) + ", got " + describe(*n);
         return nullptr;
       }
@@ -778,20 +806,24 @@ std::shared_ptr<const GameData> GameData::load(const std::string& dataDir, const
 
   // Build both scenes once, untouched by any service, to find every fault now rather than mid-run.
   std::shared_ptr<const GameDataFiles> shared = files;
+  struct CheckSink {
+    explicit CheckSink(std::string& e) { tCheckError = &e; }
+    ~CheckSink() { tCheckError = nullptr; }
+  } sink(error);
   for (bool game : {false, true}) {
     Context scratch;
     Log quiet;
     scratch.services.log = &quiet;
     Scene scene(scratch, game ? kGameScene : kSplashScene, "check");
     scene.beginBuild();
-    if (!buildInto(scene, shared, game, error)) return nullptr;
+    if (!buildInto(scene, shared, game, error) || !error.empty()) return nullptr;
     const SourceFile& main = game ? files->game : files->splash;
     Builder b(scene, main.doc, main.path, error);
-    if (!b.checkTemplates()) return nullptr;
+    if (!b.checkTemplates() || !error.empty()) return nullptr;
     for (const auto& lf : files->levels) {
       if (!game || !lf) continue;
       Builder lb(scene, lf->doc, lf->path, error);
-      if (!lb.checkTemplates()) return nullptr;
+      if (!lb.checkTemplates() || !error.empty()) return nullptr;
     }
   }
 
