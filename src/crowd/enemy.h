@@ -1,6 +1,7 @@
 // arena enemy: runs at a random crowd member and, on contact, freezes the crowd for the fight
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 
 #include "platform/scene.h"
@@ -20,6 +21,9 @@ class enemy : public Behaviour {
 
   // Picks a new crowd member to run at.
   void checkwaypoint();
+  // Something undid part of the crowd's fight freeze (a member stopped at its spot): the next
+  // contact freezes the whole crowd again, even within the same frame.
+  void freezeUndone() { frozenCrowd_.reset(); }
 
   static SharedInstance<enemy> instance;
 
@@ -28,10 +32,18 @@ class enemy : public Behaviour {
   bool attacked = false;
 
  private:
+  void freezeCrowd(GameObject& crowd);
+
   int w = 0;
   ObjectRef wayPoint;
   Vec3 wayPointPos{0.0f};
   float speed = 30.0f;
+
+  // On the shared instance, for the whole team: the crowd's last freeze, so that the many
+  // contacts of one frame walk the crowd once.
+  ObjectRef frozenCrowd_;
+  std::uint64_t frozenFrame_ = 0;
+  std::size_t frozenMembers_ = 0;
 };
 
 }  // namespace crowdrun
