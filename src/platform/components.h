@@ -39,6 +39,7 @@ struct Camera : Component {
   float fieldOfView = 60.0f;  // vertical, degrees
   float nearClip = 0.3f;
   float farClip = 1000.0f;
+  float depth = 0.0f;  // of two enabled cameras, the screen shows the one with the higher depth
   // Screen point (pixels from the bottom-left, z = distance in front of the camera) to world.
   Vec3 screenToWorld(Vec3 screen, Vec2 screenSize) const;
   // World point to screen (pixels from the bottom-left; z = depth along the view).
@@ -141,6 +142,7 @@ struct Button : Component {
   std::string target;
   std::string label;
   bool interactable = true;
+  std::vector<std::string> alsoCalls;  // further Class.operation calls, in order, after the first
 };
 
 }  // namespace crowdrun

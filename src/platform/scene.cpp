@@ -405,9 +405,35 @@ bool Scene::invoke(std::string_view operation, std::string_view target, std::str
 }
 
 GameObject* Scene::mainCamera() const {
-  for (GameObject* o : cameraObjects_)
-    if (o->get<Camera>()->enabled && o->activeInHierarchy_ && !o->destroyRequested_) return o;
-  return nullptr;
+  GameObject* first = nullptr;
+  for (GameObject* o : cameraObjects_) {
+    if (!o->get<Camera>()->enabled || !o->activeInHierarchy_ || o->destroyRequested_) continue;
+    if (o->tag_ == "MainCamera") return o;
+    if (!first) first = o;
+  }
+  return first;
+}
+
+GameObject* Scene::viewCamera() const {
+  GameObject* best = nullptr;
+  for (GameObject* o : cameraObjects_) {
+    const Camera* c = o->get<Camera>();
+    if (!c->enabled || !o->activeInHierarchy_ || o->destroyRequested_) continue;
+    if (!best || c->depth >= best->get<Camera>()->depth) best = o;
+  }
+  return best;
+}
+
+bool Scene::press(GameObject& object, std::string& error) {
+  const Button* b = object.get<Button>();
+  if (!b) {
+    error = "'" + object.name() + "' is not a button";
+    return false;
+  }
+  if (!invoke(b->operation, b->target, b->argument, error)) return false;
+  for (const auto& more : b->alsoCalls)
+    if (!invoke(more, b->target, {}, error)) return false;
+  return true;
 }
 
 // ---- lifecycle ------------------------------------------------------------------------------------------

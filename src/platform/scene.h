@@ -338,9 +338,15 @@ class Scene {
   // name), or on the scene's first created behaviour of that class. Returns false, with a
   // reason, when there is nothing to call.
   bool invoke(std::string_view operation, std::string_view target, std::string_view argument, std::string& error);
+  // A press of the button on `object`: its operation, then each of its further calls.
+  bool press(GameObject& object, std::string& error);
 
-  // The camera things are drawn through: the earliest created enabled camera on an active object.
+  // The main camera: the earliest created enabled camera on an active object tagged
+  // "MainCamera", else the earliest created enabled camera.
   GameObject* mainCamera() const;
+  // The camera the screen shows: the enabled camera with the highest depth, the latest created
+  // among equals (a camera switched on for the end of the battle covers the running one).
+  GameObject* viewCamera() const;
 
   // Lifecycle, driven by the engine.
   void beginBuild() { ++building_; }

@@ -508,13 +508,14 @@ class Builder {
     }
     if (auto v = j.find("camera"); v != j.end()) {
       const std::string w = where + ".camera";
-      if (!r_.isObject(*v, w) || !r_.onlyKeys(*v, w, {"enabled", "background", "fov", "near", "far"})) return false;
+      if (!r_.isObject(*v, w) || !r_.onlyKeys(*v, w, {"enabled", "background", "fov", "near", "far", "depth"})) return false;
       Camera& c = o.add<Camera>();
       if (auto f = v->find("enabled"); f != v->end() && !r_.boolean(*f, w + ".enabled", c.enabled)) return false;
       if (auto f = v->find("background"); f != v->end() && !r_.colour(*f, w + ".background", c.background)) return false;
       if (auto f = v->find("fov"); f != v->end() && !r_.number(*f, w + ".fov", c.fieldOfView)) return false;
       if (auto f = v->find("near"); f != v->end() && !r_.number(*f, w + ".near", c.nearClip)) return false;
       if (auto f = v->find("far"); f != v->end() && !r_.number(*f, w + ".far", c.farClip)) return false;
+      if (auto f = v->find("depth"); f != v->end() && !r_.number(*f, w + ".depth", c.depth)) return false;
     }
     if (auto v = j.find("line"); v != j.end()) {
       const std::string w = where + ".line";
@@ -659,16 +660,34 @@ class Builder {
     Button& b = o.add<Button>();
     auto call = v.find("call");
     if (call == v.end()) return r_.fail(w, "missing \"call\" (Class.operation)");
-    if (!r_.text(*call, w + ".call", b.operation)) return false;
-    const auto dot = b.operation.find('.');
-    if (dot == std::string::npos) return r_.fail(w + ".call", "expected Class.operation, got \"" + b.operation + "\"");
-    const std::string cls = b.operation.substr(0, dot);
-    const std::string op = b.operation.substr(dot + 1);
-    auto probe = BehaviourRegistry::game().make(cls);
-    if (!probe) return r_.fail(w + ".call", "no behaviour class named \"" + cls + "\"");
-    OperationTable table;
-    probe->bindOperations(table);
-    if (!table.find(op)) return r_.fail(w + ".call", cls + " has no operation \"" + op + "\"");
+    // One call, or a list of them made in order.
+    std::vector<std::string> calls;
+    if (call->is_array()) {
+      if (call->empty()) return r_.fail(w + ".call", "expected at least one Class.operation");
+      for (std::size_t i = 0; i < call->size(); ++i) {
+        std::string c;
+        if (!r_.text((*call)[i], w + ".call[" + std::to_string(i) + "]", c)) return false;
+        calls.push_back(c);
+      }
+    } else {
+      std::string c;
+      if (!r_.text(*call, w + ".call", c)) return false;
+      calls.push_back(c);
+    }
+    for (std::size_t i = 0; i < calls.size(); ++i) {
+      const std::string where = call->is_array() ? w + ".call[" + std::to_string(i) + "]" : w + ".call";
+      const auto dot = calls[i].find('.');
+      if (dot == std::string::npos) return r_.fail(where, "expected Class.operation, got \"" + calls[i] + "\"");
+      const std::string cls = calls[i].substr(0, dot);
+      const std::string op = calls[i].substr(dot + 1);
+      auto probe = BehaviourRegistry::game().make(cls);
+      if (!probe) return r_.fail(where, "no behaviour class named \"" + cls + "\"");
+      OperationTable table;
+      probe->bindOperations(table);
+      if (!table.find(op)) return r_.fail(where, cls + " has no operation \"" + op + "\"");
+    }
+    b.operation = calls.front();
+    b.alsoCalls.assign(calls.begin() + 1, calls.end());
     if (auto f = v.find("target"); f != v.end() && !r_.text(*f, w + ".target", b.target)) return false;
     if (auto f = v.find("argument"); f != v.end()) {
       if (f->is_number_integer()) b.argument = std::to_string(f->get<std::int64_t>());

@@ -149,7 +149,7 @@ bool pressButton(Scene& scene, const std::string& what, std::string& error) {
       error = "button '" + o->name() + "' cannot be pressed now";
       return false;
     }
-    return scene.invoke(b->operation, b->target, b->argument, error);
+    return scene.press(*o, error);
   }
   error = "no visible button " + std::string(byOperation ? "calling " : "named ") + "'" + what + "'";
   return false;

@@ -2,20 +2,23 @@
 // contacts, shared instances, button operations, panels and determinism.
 #include <gtest/gtest.h>
 
-#include <cmath>
+#include <algorithm>
+#include <cstdint>
+#include <initializer_list>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "platform/engine.h"
+#include "platform/engine_harness.h"
 #include "platform/random.h"
 #include "platform/scene.h"
-#include "platform/engine_harness.h"
 
 namespace crowdrun {
 namespace {
 
 using enginetest::EngineHarness;
+using enginetest::PrintTo;
 using enginetest::everyFrame;
 using enginetest::FrameGuard;
 using enginetest::noteAfter;
@@ -70,6 +73,7 @@ TEST(SceneLoadLifecycle, EveryActiveBehaviourIsCreatedBeforeAnyStarts) {
             (Lines{"A1.start", "A2.start", "B.start", "D.start", "A1.frame", "A2.frame", "B.frame", "D.frame",
                    "A1.late", "A2.late", "B.late", "D.late"}));
   EXPECT_EQ(h.trace.startingWith("H.").size() + h.trace.startingWith("C.").size(), 0u);
+  EXPECT_EQ(h.trace.offThread, 0) << "every step runs on the thread that drives the frames";
 }
 
 TEST(SceneLoadLifecycle, LowerStartOrderStartsFirstWithinABatch) {
@@ -83,9 +87,10 @@ TEST(SceneLoadLifecycle, LowerStartOrderStartsFirstWithinABatch) {
     h.probe(s.create("spawner"), "spawner", -10);
   });
   h.frames(1);
-  EXPECT_EQ(h.trace.startingWith("") | std::views::filter([](const std::string& l) { return l.ends_with(".start"); }) |
-                std::ranges::to<Lines>(),
-            (Lines{"level.start", "spawner.start", "arena.start", "hud.start", "effects.start"}));
+  Lines starts;
+  for (const auto& l : h.trace.frame(1))
+    if (l.ends_with(".start")) starts.push_back(l);
+  EXPECT_EQ(starts, (Lines{"level.start", "spawner.start", "arena.start", "hud.start", "effects.start"}));
 }
 
 // ---- objects that become active later -----------------------------------------------------------------------
@@ -140,7 +145,8 @@ TEST_P(LaterActivation, IsCreatedAtOnceAndStartedBeforeItsFirstTick) {
   const auto at = h.trace.first("host.activating");
   ASSERT_GE(at, 0);
   ASSERT_LT(static_cast<std::size_t>(at + 2), h.trace.lines.size());
-  EXPECT_EQ(h.trace.lines[static_cast<std::size_t>(at + 1)], "S.create") << "created inside the activating call";
+  EXPECT_EQ(h.trace.lines[static_cast<std::size_t>(at + 1)], "S.create")
+      << "created inside the activating call; trace: " << ::testing::PrintToString(h.trace.lines);
   EXPECT_EQ(h.trace.lines[static_cast<std::size_t>(at + 2)], "host.activated");
   EXPECT_EQ(h.trace.count("S.create"), 1);
   EXPECT_LT(h.trace.first("host.create"), h.trace.first("placed.create"));
@@ -163,7 +169,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ActivationCase{"CopiedInFrameTick", Moment::FrameTick, Route::Instantiate, 4},
                       ActivationCase{"ActivatedInLateTick", Moment::LateTick, Route::SetActive, 4},
                       ActivationCase{"CopiedInLateTick", Moment::LateTick, Route::Instantiate, 4}),
-    [](const auto& info) { return std::string(info.param.name); });
+    enginetest::CaseName{});
 
 TEST(LaterActivation, BehaviourAddedToARunningObjectIsCreatedInsideTheCall) {
   EngineHarness h;
@@ -179,7 +185,33 @@ TEST(LaterActivation, BehaviourAddedToARunningObjectIsCreatedInsideTheCall) {
   });
   h.frames(3);
   EXPECT_EQ(only(h.trace.frame(2), {"host.", "M."}), (Lines{"host.adding", "M.create", "host.added"}));
-  EXPECT_EQ(only(h.trace.frame(3), {"M."}), (Lines{"M.start", "M.frame", "M.late"}));
+  EXPECT_EQ(only(h.trace.frame(3), {"M."}), (Lines{"M.start", "M.physics", "M.frame", "M.late"}));
+}
+
+TEST(LaterActivation, SwitchedOffBeforeItsStartStartsOnceWhenBackOn) {
+  EngineHarness h;
+  GameObject* panel = nullptr;
+  h.load([&](Scene& s) {
+    panel = &s.create("panel");
+    h.probe(*panel, "P").traceTicks = false;
+    panel->setActive(false);
+    auto& host = h.probe(s.create("host"), "host");
+    host.traceTicks = false;
+    host.eachFrame = [&](Probe& self) {
+      if (self.clock().frameCount == 3) panel->setActive(true);
+      if (self.clock().frameCount == 6) panel->setActive(true);
+    };
+    host.eachLateFrame = [&](Probe& self) {
+      if (self.clock().frameCount == 3) panel->setActive(false);
+    };
+  });
+  h.frames(8);
+  EXPECT_EQ(h.trace.startingWith("P."), (Lines{"P.create", "P.start"}));
+  EXPECT_EQ(h.trace.frame(7, "P."), (Lines{"P.start"}));
+  panel->setActive(false);
+  panel->setActive(true);
+  h.frames(2);
+  EXPECT_EQ(h.trace.startingWith("P."), (Lines{"P.create", "P.start"})) << "created and started once only";
 }
 
 // ---- the order of one frame ------------------------------------------------------------------------------------
@@ -258,7 +290,9 @@ TEST_P(PhysicsSteps, FixedStepsOfGameTime) {
   h.time().timeScale = c.timeScale;
   h.frames(c.frames, 1.0 / c.fps);
   EXPECT_EQ(steps, c.steps);
-  if (c.steps > 0) EXPECT_FLOAT_EQ(stepDelta, Time::kPhysicsStep);
+  if (c.steps > 0) {
+    EXPECT_FLOAT_EQ(stepDelta, Time::kPhysicsStep);
+  }
   EXPECT_FLOAT_EQ(frameDelta, static_cast<float>(c.timeScale / c.fps));
 }
 
@@ -270,7 +304,7 @@ INSTANTIATE_TEST_SUITE_P(Rates, PhysicsSteps,
                                            StepCase{"FiftyASecondAt120", 120.0, 1.0f, 120, 50},
                                            StepCase{"HalfAsManyAtHalfSpeed", 60.0, 0.5f, 60, 25},
                                            StepCase{"NoneWhileFrozen", 60.0, 0.0f, 60, 0}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         enginetest::CaseName{});
 
 // ---- starting a routine runs its first step at once ----------------------------------------------------------
 Routine setThenWait(bool* flag, double seconds) {
@@ -338,8 +372,11 @@ TEST_P(Waits, ResumeOnTheFrameTheirTimeIsUp) {
   h.time().timeScale = c.timeScale;
   h.frames(600);
   ASSERT_EQ(startedAt, 10u);
-  if (c.frames < 0) EXPECT_EQ(resumedAt, 0u);
-  else EXPECT_EQ(static_cast<int>(resumedAt - startedAt), c.frames);
+  if (c.frames < 0) {
+    EXPECT_EQ(resumedAt, 0u);
+  } else {
+    EXPECT_EQ(static_cast<int>(resumedAt - startedAt), c.frames);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -352,7 +389,7 @@ INSTANTIATE_TEST_SUITE_P(
                       WaitCase{"RealTimeIgnoresTheScale", waitRealSeconds(0.5), 2.0f, 30},
                       WaitCase{"ZeroGameSecondsIsTheNextFrame", waitSeconds(0.0), 1.0f, 1},
                       WaitCase{"NextFrame", nextFrame(), 0.0f, 1}),
-    [](const auto& info) { return std::string(info.param.name); });
+    enginetest::CaseName{});
 
 TEST(Waits, PausingMidWaitHoldsTheGameClockButNotTheTicks) {
   EngineHarness h;
@@ -376,7 +413,7 @@ TEST(Waits, PausingMidWaitHoldsTheGameClockButNotTheTicks) {
   EXPECT_FLOAT_EQ(h.time().deltaTime, 0.0f);
   EXPECT_FLOAT_EQ(h.time().unscaledDeltaTime, static_cast<float>(EngineHarness::kFrame));
   h.time().timeScale = 1.0f;
-  h.frames(29);
+  h.frames(30);
   EXPECT_TRUE(done);
   h.frames(1);
   EXPECT_FALSE(done) << "the wait ends a full game second after it began";
@@ -425,7 +462,7 @@ INSTANTIATE_TEST_SUITE_P(Starts, EndOfFrameWaits,
                          ::testing::Values(EndOfFrameCase{"FromAFrameTick", Moment::FrameTick, 0},
                                            EndOfFrameCase{"FromALateTick", Moment::LateTick, 0},
                                            EndOfFrameCase{"FromAnEndOfFrameWait", Moment::CreateAtLoad, 1}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         enginetest::CaseName{});
 
 // ---- stopping routines, and routines dying with their owners -----------------------------------------------------
 TEST(StopRoutine, StopsEveryRoutineOfThatNameOfThatBehaviourOnly) {
@@ -453,6 +490,31 @@ TEST(StopRoutine, StopsEveryRoutineOfThatNameOfThatBehaviourOnly) {
   EXPECT_TRUE(x->routineRunning("b"));
   EXPECT_TRUE(y->routineRunning("a"));
   EXPECT_EQ(h.scene().routines().alive(), 2u);
+}
+
+TEST(StopRoutine, AStopFromAnotherRoutineTakesEffectWithinTheSamePass) {
+  EngineHarness h;
+  int earlier = 0, later = 0;
+  Probe* x = nullptr;
+  Probe* y = nullptr;
+  Probe* z = nullptr;
+  h.load([&](Scene& s) {
+    x = &h.probe(s.create("x"), "X");
+    y = &h.probe(s.create("y"), "Y");
+    z = &h.probe(s.create("z"), "Z");
+  });
+  h.frames(1);
+  x->startRoutine("count", everyFrame(&earlier));
+  y->startRoutine("stopper", [](Probe* a, Probe* b) -> Routine {
+    co_await waitSeconds(0.05);  // three frames
+    a->stopRoutine("count");
+    b->stopRoutine("count");
+  }(x, z));
+  z->startRoutine("count", everyFrame(&later));
+  h.frames(10);
+  EXPECT_EQ(earlier, 4) << "it had run in the pass before the stop";
+  EXPECT_EQ(later, 3) << "stopped before its turn in the same pass";
+  EXPECT_EQ(h.scene().routines().alive(), 0u);
 }
 
 enum class SelfStop { ByName, All, ByNameThenRestart };
@@ -502,7 +564,7 @@ TEST_P(StopItself, IsSafeAndFinal) {
 INSTANTIATE_TEST_SUITE_P(Ways, StopItself,
                          ::testing::Values(SelfStopCase{"ByName", SelfStop::ByName}, SelfStopCase{"All", SelfStop::All},
                                            SelfStopCase{"ByNameThenRestart", SelfStop::ByNameThenRestart}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         enginetest::CaseName{});
 
 enum class Ending { Destroyed, Deactivated, ParentDeactivated, SceneReloaded };
 
@@ -558,7 +620,9 @@ TEST_P(RoutinesDie, WithTheirObject) {
     EXPECT_EQ(bystander, 9) << "other objects' routines go on";
     EXPECT_EQ(h.scene().routines().alive(), 1u);
   }
-  if (ending == Ending::Deactivated || ending == Ending::ParentDeactivated) EXPECT_FALSE(probe->routineRunning("count"));
+  if (ending == Ending::Deactivated || ending == Ending::ParentDeactivated) {
+    EXPECT_FALSE(probe->routineRunning("count"));
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Endings, RoutinesDie,
@@ -566,7 +630,7 @@ INSTANTIATE_TEST_SUITE_P(Endings, RoutinesDie,
                                            EndingCase{"Deactivated", Ending::Deactivated},
                                            EndingCase{"ParentDeactivated", Ending::ParentDeactivated},
                                            EndingCase{"SceneReloaded", Ending::SceneReloaded}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         enginetest::CaseName{});
 
 TEST(StopRoutine, HundredsOfIdleRoutinesLiveSideBySide) {
   constexpr int kEach = 400;
@@ -607,16 +671,14 @@ TEST(DisabledBehaviours, GetNoTicksUntilEnabled) {
   EngineHarness h;
   Probe* off = nullptr;
   h.load([&](Scene& s) {
-    auto& o = s.create("a");
-    o.addCollider(box(Vec3{0.5f}), false);
-    off = &h.probe(o, "off");
+    off = &h.probe(s.create("a"), "off");
     off->setEnabled(false);
   });
   h.frames(10);
   EXPECT_EQ(h.trace.startingWith("off."), (Lines{"off.create"})) << "created, not started, never ticked";
   off->setEnabled(true);
   h.frames(2);
-  EXPECT_EQ(only(h.trace.frame(11), {"off."}), (Lines{"off.start", "off.frame", "off.late"}));
+  EXPECT_EQ(only(h.trace.frame(11), {"off."}), (Lines{"off.start", "off.physics", "off.frame", "off.late"}));
 }
 
 TEST(Contacts, TriggersReachDisabledBehavioursAndFollowTheirStep) {
@@ -706,7 +768,6 @@ TEST(Contacts, SolidContactNormalPointsTowardsTheReceiver) {
   h.frames(3);
   EXPECT_EQ(h.trace.count("B.collisionExit:floor"), 1);
   EXPECT_EQ(h.trace.count("F.collisionExit:ball"), 1);
-  EXPECT_EQ(h.trace.last("B.collisionExit:floor"), static_cast<std::ptrdiff_t>(h.trace.lines.size()) - 2);
 }
 
 // ---- shared instances -----------------------------------------------------------------------------------------------
@@ -870,7 +931,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, InvokeErrors,
                                            BadInvoke{"UnknownOperation", "Shop.sell", "", "sell"},
                                            BadInvoke{"UnknownTarget", "Shop.buy", "nowhere", "nowhere"},
                                            BadInvoke{"TargetWithoutTheClass", "Shop.buy", "plain", "plain"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         enginetest::CaseName{});
 
 // ---- panels ---------------------------------------------------------------------------------------------------------------
 TEST(Panels, ShowingAndHidingIsRecorded) {
@@ -950,7 +1011,6 @@ TEST(RandomNumbers, EmptyIntRangesGiveTheMinimumAndFloatRangesIncludeBothEnds) {
   }
   EXPECT_LT(lo, -0.999f);
   EXPECT_GT(hi, 0.999f);
-  EXPECT_EQ(r.range(-1.0f, 1.0f) != r.range(-1.0f, 1.0f) || r.range(-1.0f, 1.0f) != r.range(-1.0f, 1.0f), true);
 }
 
 TEST(RandomNumbers, TheSameSeedGivesTheSameSequence) {

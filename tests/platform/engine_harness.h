@@ -7,8 +7,10 @@
 #include <algorithm>
 #include <cstddef>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -21,8 +23,13 @@ namespace crowdrun::enginetest {
 // What happened, in order, as short lines ("A.create", "== frame 3", ...).
 struct Trace {
   std::vector<std::string> lines;
+  std::thread::id thread = std::this_thread::get_id();  // the thread that drives the engine
+  int offThread = 0;                                     // lines written from any other thread
 
-  void add(std::string line) { lines.push_back(std::move(line)); }
+  void add(std::string line) {
+    if (std::this_thread::get_id() != thread) ++offThread;
+    lines.push_back(std::move(line));
+  }
   // Index of the first (or last) line equal to `line`, or -1.
   std::ptrdiff_t first(std::string_view line) const {
     auto it = std::find(lines.begin(), lines.end(), line);
@@ -40,6 +47,13 @@ struct Trace {
     if (from < 0) return out;
     for (std::size_t i = static_cast<std::size_t>(from) + 1; i < lines.size() && !lines[i].starts_with("== "); ++i)
       out.push_back(lines[i]);
+    return out;
+  }
+  // Those lines of frame `n` that start with `prefix`.
+  std::vector<std::string> frame(int n, std::string_view prefix) const {
+    std::vector<std::string> out;
+    for (auto& l : frame(n))
+      if (l.starts_with(prefix)) out.push_back(std::move(l));
     return out;
   }
   std::vector<std::string> startingWith(std::string_view prefix) const {
@@ -136,6 +150,22 @@ class EngineHarness {
   Engine engine;
   Trace trace;
 };
+
+// Names parameterised cases after their `name` member.
+struct CaseName {
+  template <class P>
+  std::string operator()(const ::testing::TestParamInfo<P>& p) const {
+    return p.param.name;
+  }
+};
+
+// Prints a case by its name in failure messages; bring it into a test file's namespace with
+// `using enginetest::PrintTo;`.
+template <class P>
+  requires requires(const P& p) { std::string_view(p.name); }
+void PrintTo(const P& p, std::ostream* os) {
+  *os << p.name;
+}
 
 // Routines the tests start. Parameters are taken by value or point at things that outlive them.
 inline Routine everyFrame(int* counter) {
