@@ -257,6 +257,29 @@ int runSim(const SimOptions& o, std::ostream& out, std::ostream& err) {
   for (const auto& e : store->entries()) st[e.key] = e.isFloat ? floatJson(e.floatValue) : json(e.intValue);
   report["store"] = std::move(st);
   report["quit"] = device.quitRequested;
+  // Where the crowd stands at the end of the run.
+  if (Scene* scene = engine.scene()) {
+    json crowd;
+    int members = 0;
+    double minZ = 0, maxZ = 0, sumX = 0;
+    if (GameObject* root = scene->findWithTag("Player"))
+      for (GameObject* m : root->children()) {
+        if (!m->activeInHierarchy()) continue;
+        const Vec3 p = m->position();
+        if (members == 0) minZ = maxZ = p.z;
+        minZ = std::min<double>(minZ, p.z);
+        maxZ = std::max<double>(maxZ, p.z);
+        sumX += p.x;
+        ++members;
+      }
+    crowd["members"] = members;
+    if (members > 0) {
+      crowd["front"] = std::round(maxZ * 1000) / 1000;
+      crowd["back"] = std::round(minZ * 1000) / 1000;
+      crowd["x"] = std::round(sumX / members * 1000) / 1000;
+    }
+    report["crowd"] = std::move(crowd);
+  }
 
   const std::string text = report.dump(2) + "\n";
   if (o.report == "-") {
