@@ -519,6 +519,8 @@ TEST(GameDataLoad, EmptyLayoutsFolderGivesThirtyTwoEmptySlots) {
 
 TEST(GameDataLoad, LayoutGoesToTheSlotOfItsFileName) {
   DataCopy copy;
+  std::string before;
+  const int layouts = copy.load(before)->layoutCount();
   json layout = copy.read("levels/01.json");
   const std::size_t objects = layout["objects"].size();
   layout["level"] = 7;
@@ -528,7 +530,7 @@ TEST(GameDataLoad, LayoutGoesToTheSlotOfItsFileName) {
   std::string error;
   auto data = copy.load(error);
   ASSERT_NE(data, nullptr) << error;
-  EXPECT_EQ(data->layoutCount(), 1);
+  EXPECT_EQ(data->layoutCount(), layouts);  // one slot emptied, another filled
   BuiltGame game(*data);
   ASSERT_NE(game.layout(7), nullptr);
   ASSERT_NE(game.layout(1), nullptr);
