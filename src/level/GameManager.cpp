@@ -1,8 +1,11 @@
-// level manager: level choice, catalogue row, weakening and colour theme
+// level manager: level choice, catalogue row, weakening, colour theme and per-frame housekeeping
 #include "level/GameManager.h"
+
+#include <string>
 
 #include "core/keys.h"
 #include "core/levels.h"
+#include "core/tags.h"
 #include "level/platorm.h"
 #include "platform/store.h"
 #include "rewards/Testing.h"
@@ -56,7 +59,30 @@ void GameManager::bindFields(FieldBinder& f) {
   f.field("levels", levels);
 }
 
-void GameManager::bindOperations(OperationTable& ops) { ops.add("health", [this] { health(); }); }
+void GameManager::bindOperations(OperationTable& ops) {
+  ops.add("asdzxc", [this] { asdzxc(); });
+  ops.add("camerachange", [this] { camerachange(); });
+  ops.add("hidepanal", [this] { hidepanal(); });
+  ops.add("health", [this] { health(); });
+}
+
+namespace {
+
+void showText(const ObjectRef& o, int value) {
+  if (GameObject* g = o.get())
+    if (Text* t = g->get<Text>()) t->text = std::to_string(value);
+}
+
+void show(const ObjectRef& o, bool on) {
+  if (GameObject* g = o.get()) g->setActive(on);
+}
+
+void switchCamera(const ObjectRef& o, bool on) {
+  if (GameObject* g = o.get())
+    if (Camera* c = g->get<Camera>()) c->enabled = on;
+}
+
+}  // namespace
 
 // ---- at creation ----------------------------------------------------------------------------
 void GameManager::onCreate() {
@@ -116,8 +142,12 @@ void GameManager::applyTheme() {
   const MaterialRef* cast = nullptr;
   Colour background{1.0f}, overlay{1.0f};
   switch (*theme) {
-    case Theme::Pink: path = &pathPink, plat = &platformPink, cast = &castlePink, background = pink, overlay = fogpink; break;
-    case Theme::Blue: path = &pathBlue, plat = &platformBlue, cast = &castleBlue, background = blue, overlay = fogblue; break;
+    case Theme::Pink:
+      path = &pathPink, plat = &platformPink, cast = &castlePink, background = pink, overlay = fogpink;
+      break;
+    case Theme::Blue:
+      path = &pathBlue, plat = &platformBlue, cast = &castleBlue, background = blue, overlay = fogblue;
+      break;
     case Theme::Yellow:
       path = &pathYellow, plat = &platformYellow, cast = &castleYellow, background = yellow, overlay = fogyellow;
       break;
@@ -143,10 +173,55 @@ void GameManager::applyTheme() {
       if (Image* image = g->get<Image>()) image->colour = overlay;
 }
 
+// ---- each frame -----------------------------------------------------------------------------
+void GameManager::onFrame() {
+  // Shop upgrades show at once; the crowd's knock-out interval takes them at the next start.
+  playerweaponupgrade = store().getFloat(keys::PlayerWeapon);
+  playershieldupgrade = store().getFloat(keys::PlayerShield);
+  showText(levelofshield, store().getInt(keys::Sheild));
+  showText(levelofweapon, store().getInt(keys::Weapon));
+  if (input().backKeyDown) ctx().device().quit();
+  if (isCannonLevel(levelNo) && !complete) holdCannonView();
+}
+
+// Until the runner wave is done the cannon view stays on and the crowd stands still; the
+// runner spawner switches the cameras back when it sets `complete`.
+void GameManager::holdCannonView() {
+  show(fog, false);
+  show(fog2, false);
+  show(btn, false);
+  switchCamera(cam2, true);
+  switchCamera(maincam, false);
+  show(obj, false);
+  if (GameObject* first = scene().findWithTag(tags::Companion))
+    if (Behaviour* steering = first->behaviourNamed("SwipeDetector")) steering->setEnabled(false);
+}
+
+// ---- timed routines -------------------------------------------------------------------------
 Routine GameManager::bannnnn() {
   co_await waitSeconds(3.0);
   log("BannerCall");
   Testing::instance->showbannerbelow();
 }
+
+// ---- operations -----------------------------------------------------------------------------
+void GameManager::asdzxc() { store().setInt(keys::Check, 1); }
+
+void GameManager::camerachange() {
+  Canvas* canvas = zxcasd ? zxcasd->get<Canvas>() : nullptr;
+  if (toggle) {
+    if (canvas) canvas->mode = Canvas::Mode::ScreenOverlay;
+    switchCamera(camback, true);
+    switchCamera(maincam, false);
+    toggle = false;
+  } else {
+    if (canvas) canvas->mode = Canvas::Mode::CameraSpace;
+    switchCamera(maincam, true);
+    switchCamera(camback, false);
+    toggle = true;
+  }
+}
+
+void GameManager::hidepanal() { show(obj, false); }
 
 }  // namespace crowdrun

@@ -19,9 +19,16 @@ class GameManager : public Behaviour {
 
   void onCreate() override;
   void onStart() override;
+  void onFrame() override;
 
   // Weakens the enemy side of the current level once (the weaker-enemy reward).
   void health();
+  // Asks for the weaker enemy side at the next level start.
+  void asdzxc();
+  // Switches between the play camera and the menu camera.
+  void camerachange();
+  // Hides the panel `obj`.
+  void hidepanal();
 
   static SharedInstance<GameManager> instance;
 
@@ -56,6 +63,7 @@ class GameManager : public Behaviour {
   Routine bannnnn();
   void applyCatalogue();
   void applyTheme();
+  void holdCannonView();
 
   bool toggle = true;
 };
