@@ -16,10 +16,14 @@ class fireworks : public Behaviour {
 
   void onCreate() override;
 
-  // Launches the win fireworks.
+  // Launches the win fireworks: the three effects, in order, at the first launch point, then
+  // the same three at the second.
   void fireee();
 
   static SharedInstance<fireworks> instance;
+
+  std::vector<ObjectRef> pointss;  // launch points; the scene gives at least two
+  TemplateRef fireworktemplate1, fireworktemplate2, fireworktemplate3;
 };
 
 }  // namespace crowdrun

@@ -3,12 +3,22 @@
 #include "scenes/register_behaviours.h"
 #include "level/GameManager.h"
 #include "level/platorm.h"
+#include "level/camanimation.h"
+#include "level/castle.h"
+#include "level/fireworks.h"
+#include "level/panaldisappear.h"
+#include "level/starrrrr.h"
 
 namespace crowdrun {
 
 void registerLevelBehaviours(BehaviourRegistry& r) {
   r.add<GameManager>();
   r.add<platorm>();
+  r.add<starrrrr>();
+  r.add<camanimation>();
+  r.add<panaldisappear>();
+  r.add<castle>();
+  r.add<fireworks>();
 }
 
 }  // namespace crowdrun

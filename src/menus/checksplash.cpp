@@ -1,0 +1,2 @@
+// splash check: nothing to do at any step
+#include "menus/checksplash.h"

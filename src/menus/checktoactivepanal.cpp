@@ -1,0 +1,56 @@
+// start menu hand-over
+#include "menus/checktoactivepanal.h"
+
+#include "level/GameManager.h"
+#include "level/platorm.h"
+#include "rewards/Testing.h"
+
+namespace crowdrun {
+
+SharedInstance<checktoactivepanal> checktoactivepanal::instance;
+
+void checktoactivepanal::bindFields(FieldBinder& f) {
+  f.field("ui", ui);
+  f.field("asd", asd);
+}
+
+void checktoactivepanal::bindOperations(OperationTable& ops) {
+  ops.add("btnpressed", [this] { btnpressed(); });
+}
+
+// ---- at creation ----------------------------------------------------------------------------
+void checktoactivepanal::onCreate() { instance.claim(this); }
+
+// ---- before the first frame -----------------------------------------------------------------
+void checktoactivepanal::onStart() {
+  if (check) steering(false);
+}
+
+// ---- each frame -----------------------------------------------------------------------------
+void checktoactivepanal::onFrame() {
+  if (check) {
+    steering(false);
+    return;
+  }
+  // Once the crowd is at the arena the steering is never given back from here.
+  if (platorm::instance->checkifequal) return;
+  steering(true);
+  if (GameObject* canvas = GameManager::instance->zxcasd.get())
+    if (Canvas* c = canvas->get<Canvas>()) c->mode = Canvas::Mode::ScreenOverlay;
+  setEnabled(false);  // the hand-over happens once
+}
+
+// ---- operations -----------------------------------------------------------------------------
+void checktoactivepanal::btnpressed() {
+  GameManager& gm = *GameManager::instance.operator->();
+  if (Camera* c = gm.maincam->get<Camera>()) c->enabled = true;
+  if (Camera* c = gm.camback->get<Camera>()) c->enabled = false;
+  Testing::instance->hidebanner();
+  ui->setActive(false);
+}
+
+void checktoactivepanal::steering(bool on) {
+  if (Behaviour* swipe = asd->behaviourNamed("SwipeDetector")) swipe->setEnabled(on);
+}
+
+}  // namespace crowdrun

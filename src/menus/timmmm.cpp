@@ -1,0 +1,9 @@
+// timed remover
+#include "menus/timmmm.h"
+
+namespace crowdrun {
+
+// ---- before the first frame -----------------------------------------------------------------
+void timmmm::onStart() { scene().destroy(gameObject(), 2.0); }
+
+}  // namespace crowdrun
