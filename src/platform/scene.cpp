@@ -372,6 +372,19 @@ bool Scene::invoke(std::string_view operation, std::string_view target, std::str
   }
   const std::string_view cls = operation.substr(0, dot);
   const std::string_view op = operation.substr(dot + 1);
+  if (cls == "object") {
+    // The scene's own bindings: show or hide the target object.
+    GameObject* o = target.empty() ? nullptr : findByName(target);
+    if (!o || (op != "show" && op != "hide")) {
+      error = o ? "object has no operation '" + std::string(op) + "' (show, hide)"
+                : "object." + std::string(op) + " needs the name of an existing object as its target";
+      return false;
+    }
+    if (ctx_.services.events)
+      ctx_.events().record("button pressed", {{"operation", std::string(operation)}, {"object", o->name()}});
+    o->setActive(op == "show");
+    return true;
+  }
   Behaviour* b = nullptr;
   if (!target.empty()) {
     GameObject* o = findByName(target);
@@ -446,6 +459,9 @@ void Scene::endBuild() {
 }
 
 void Scene::awakenFrom(std::size_t first) {
+  // Bodies first, all of them at their final places: building adds and drops colliders and
+  // rigid bodies freely, and each body taken out of the physics world costs a search of it.
+  for (std::size_t i = first; i < objects_.size(); ++i) addBodies(*objects_[i]);
   for (std::size_t i = first; i < objects_.size(); ++i) {
     GameObject* o = objects_[i].get();
     if (o->activeInHierarchy_ && !o->awakened_ && !o->destroyRequested_) awaken(*o);
@@ -566,7 +582,7 @@ void Scene::physicsStep(float dt) {
 
 // ---- physics glue ----------------------------------------------------------------------------------------
 void Scene::addBodies(GameObject& object) {
-  if (!object.activeInHierarchy_ || object.destroyRequested_) return;
+  if (!object.activeInHierarchy_ || object.destroyRequested_ || building()) return;
   const std::size_t main = mainColliderIndex(object);
   const Vec3 pos = object.position();
   const Quat rot = object.rotation();
@@ -601,10 +617,12 @@ void Scene::addBodies(GameObject& object) {
     object.syncedPosition_ = pos;
     object.syncedRotation_ = rot;
     object.synced_ = true;
-    if (std::find(bodyObjects_.begin(), bodyObjects_.end(), &object) == bodyObjects_.end())
+    if (!object.listedForBodies_) {
+      object.listedForBodies_ = true;
       bodyObjects_.insert(std::upper_bound(bodyObjects_.begin(), bodyObjects_.end(), &object,
                                            [](const GameObject* a, const GameObject* b) { return a->id() < b->id(); }),
                           &object);
+    }
   }
 }
 

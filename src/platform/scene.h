@@ -265,7 +265,8 @@ class GameObject : public std::enable_shared_from_this<GameObject> {
   bool activeInHierarchy_ = false;
   bool awakened_ = false;
   bool destroyRequested_ = false;
-  bool dead_ = false;  // destroyed; gone from the scene at the end of the sweep
+  bool dead_ = false;
+  bool listedForBodies_ = false;  // in the scene's list of objects with bodies  // destroyed; gone from the scene at the end of the sweep
   bool panel_ = false;
   GameObject* parent_ = nullptr;
   std::vector<GameObject*> children_;
@@ -335,8 +336,9 @@ class Scene {
   Behaviour* findBehaviourNamed(std::string_view className) const;
 
   // Buttons: calls `Class.operation` on the behaviour of that class on `target` (an object's
-  // name), or on the scene's first created behaviour of that class. Returns false, with a
-  // reason, when there is nothing to call.
+  // name), or on the scene's first created behaviour of that class. "object.show" and
+  // "object.hide" show or hide the target itself. Returns false, with a reason, when there is
+  // nothing to call.
   bool invoke(std::string_view operation, std::string_view target, std::string_view argument, std::string& error);
   // A press of the button on `object`: its operation, then each of its further calls.
   bool press(GameObject& object, std::string& error);
