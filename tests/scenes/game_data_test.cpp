@@ -23,32 +23,15 @@
 #include "platform/context.h"
 #include "platform/scene.h"
 
+#include "support/temp_folder.h"
+
 namespace crowdrun {
 namespace {
 
 namespace fs = std::filesystem;
 using json = nlohmann::json;
 
-// A fresh folder per test, removed afterwards.
-class TempFolder {
- public:
-  TempFolder() {
-    std::string pattern = (fs::path(testing::TempDir()) / "crowdrun_data_XXXXXX").string();
-    if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp " + pattern + ": " + std::strerror(errno));
-    path_ = pattern;
-  }
-  ~TempFolder() {
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-  }
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
+using testsupport::TempFolder;
 
 std::string readText(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
