@@ -3,25 +3,17 @@
 
 #include <string_view>
 
-#include "platform/scene.h"
+#include "menus/SelfHidingNotice.h"
 
 namespace crowdrun {
 
-class gffhg : public Behaviour {
+class gffhg : public SelfHidingNotice {
  public:
   static constexpr std::string_view kClassName = "gffhg";
+  gffhg() : SelfHidingNotice(2.0) {}
   std::string_view className() const override { return kClassName; }
-  void bindOperations(OperationTable& ops) override;
 
   void onCreate() override;
-  void onStart() override;
-
-  // Hides this object 2 seconds of game time after it starts. Callers show the object first;
-  // hiding it ends every routine still running on it.
-  Routine hide();
-
-  // Starts the hide routine again.
-  void asd();
 
   static SharedInstance<gffhg> instance;
 };
