@@ -1,10 +1,10 @@
 // frame cost: a running crowd on a straight track with idle characters, and an arena battle
-#include <benchmark/benchmark.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
+
+#include <benchmark/benchmark.h>
 
 #include "core/keys.h"
 #include "core/tags.h"
@@ -53,7 +53,7 @@ struct Run {
         scene->collidersChanged(*o);
       }
       int i = 0;
-      for (GameObject* root = scene->findByName("level01"); GameObject* idle : root->children())
+      for (GameObject* root = scene->findByName("level01"); GameObject * idle : root->children())
         if (idle->behaviourNamed("asissstans")) {
           idle->setPosition({i % 2 ? 20.0f : -20.0f, 1.0f, 12.0f + 40.0f * static_cast<float>(i)});
           ++i;
@@ -95,9 +95,8 @@ void RunningCrowd(benchmark::State& state) {
   }
   state.counters["members"] = run.crowdSize();
   state.counters["front_z"] = run.scene->findWithTag(tags::Player)->child(0)->position().z;
-  state.counters["us/member"] =
-      benchmark::Counter(static_cast<double>(state.iterations()) * run.crowdSize(),
-                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["us/member"] = benchmark::Counter(static_cast<double>(state.iterations()) * run.crowdSize(),
+                                                   benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(RunningCrowd)->Arg(10)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 

@@ -47,7 +47,8 @@ int main(int argc, char** argv) {
   simCmd->add_option("--levels", sim.levelsDir, "folder of the level layouts 01.json .. 32.json");
   simCmd->add_option("--report", sim.report, "where the JSON report goes ('-' for standard output)");
   simCmd->add_flag("--log", sim.log, "include the diagnostic log in the report");
-  auto* inputOpt = simCmd->add_option("--input", sim.input, "an input script to play (frame-numbered touches and presses)");
+  auto* inputOpt =
+      simCmd->add_option("--input", sim.input, "an input script to play (frame-numbered touches and presses)");
   simCmd->add_flag("--autopilot", sim.autopilot, "let the built-in player play")->excludes(inputOpt);
   bool noAds = false;
   simCmd->add_flag("--no-ads", noAds, "the advertising service has no adverts to show");

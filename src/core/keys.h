@@ -29,9 +29,9 @@ inline constexpr std::string_view Sound = "sound";
 inline constexpr std::string_view Vib = "vib";
 
 // Shop slots: "buy00" .. "buy16" (there is no "buy17"; its button writes "buy16").
-inline constexpr std::array<std::string_view, 17> Buy = {
-    "buy00", "buy01", "buy02", "buy03", "buy04", "buy05", "buy06", "buy07", "buy08",
-    "buy09", "buy10", "buy11", "buy12", "buy13", "buy14", "buy15", "buy16"};
+inline constexpr std::array<std::string_view, 17> Buy = {"buy00", "buy01", "buy02", "buy03", "buy04", "buy05",
+                                                         "buy06", "buy07", "buy08", "buy09", "buy10", "buy11",
+                                                         "buy12", "buy13", "buy14", "buy15", "buy16"};
 
 // Kept by the advertising service itself; no game key may use these names.
 inline constexpr std::string_view UserConsent = "UserConsent";

@@ -24,8 +24,8 @@ class SoundManager : public Behaviour {
 
   static SharedInstance<SoundManager> Instance;
 
-  std::string btnclick, coinscollected, crowd, enemydeath, fighting, fireworks, gaintdeath, newplayer,
-      rewardcollected, walk, explosion;
+  std::string btnclick, coinscollected, crowd, enemydeath, fighting, fireworks, gaintdeath, newplayer, rewardcollected,
+      walk, explosion;
   ObjectRef Sounds;  // the object with the audio source every cue plays on
 };
 

@@ -23,12 +23,12 @@ class setting : public Behaviour {
 
   static SharedInstance<setting> instance;
 
-  ObjectRef sound;  // image of the sound switch
-  ObjectRef vib;    // image of the vibration switch
+  ObjectRef sound;                                                 // image of the sound switch
+  ObjectRef vib;                                                   // image of the vibration switch
   std::string settingsoff, settingson, vibrationon, vibrationoff;  // pictures
-  bool settings = true;   // sound is on
-  bool vibration = true;  // vibration is on; read before every vibration
-  ObjectRef level;        // label with the level number
+  bool settings = true;                                            // sound is on
+  bool vibration = true;                                           // vibration is on; read before every vibration
+  ObjectRef level;                                                 // label with the level number
 };
 
 }  // namespace crowdrun

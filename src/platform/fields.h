@@ -20,7 +20,7 @@ class Ref {
  public:
   Ref() = default;
   Ref(const std::shared_ptr<T>& p) : p_(p) {}  // NOLINT(google-explicit-constructor)
-  Ref(T* p) {                                   // NOLINT(google-explicit-constructor)
+  Ref(T* p) {                                  // NOLINT(google-explicit-constructor)
     if (p) p_ = p->weak_from_this();
   }
   T* get() const {

@@ -47,9 +47,12 @@ void TouchTracker::emit(Input& input) {
       f.begun = true;
     } else {
       t.deltaPosition = f.position - f.lastReported;
-      if (f.ending) t.phase = f.cancelled ? TouchPhase::Cancelled : TouchPhase::Ended;
-      else if (t.deltaPosition != Vec2{0.0f}) t.phase = TouchPhase::Moved;
-      else t.phase = TouchPhase::Stationary;
+      if (f.ending)
+        t.phase = f.cancelled ? TouchPhase::Cancelled : TouchPhase::Ended;
+      else if (t.deltaPosition != Vec2{0.0f})
+        t.phase = TouchPhase::Moved;
+      else
+        t.phase = TouchPhase::Stationary;
     }
     f.lastReported = f.position;
     input.touches.push_back(t);

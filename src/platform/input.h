@@ -22,7 +22,7 @@ struct Input {
   bool pointerPressed = false;  // the primary pointer went down in this frame
   bool pointerHeld = false;
   Vec2 pointerPosition{0.0f};
-  bool backKeyDown = false;     // the back key (Escape) went down in this frame
+  bool backKeyDown = false;  // the back key (Escape) went down in this frame
 
   int touchCount() const { return static_cast<int>(touches.size()); }
   const Touch& touch(int i) const { return touches.at(static_cast<std::size_t>(i)); }
@@ -47,8 +47,8 @@ class TouchTracker {
     int id;
     Vec2 position;
     Vec2 lastReported;
-    bool begun = false;      // its Began has been reported
-    bool ending = false;     // lifted (or cancelled): report the end at the next emit after Began
+    bool begun = false;   // its Began has been reported
+    bool ending = false;  // lifted (or cancelled): report the end at the next emit after Began
     bool cancelled = false;
   };
   std::vector<Finger> fingers_;

@@ -10,8 +10,9 @@ namespace crowdrun {
 void Log::write(std::string_view text) {
   const std::uint64_t frame = time_ ? time_->frameCount : 0;
   lines_.push_back({frame, std::string(text)});
-  if (echo_) std::fprintf(stderr, "[%llu] %.*s\n", static_cast<unsigned long long>(frame),
-                          static_cast<int>(text.size()), text.data());
+  if (echo_)
+    std::fprintf(stderr, "[%llu] %.*s\n", static_cast<unsigned long long>(frame), static_cast<int>(text.size()),
+                 text.data());
 }
 
 bool Log::contains(std::string_view text) const {

@@ -145,4 +145,3 @@ void RoutineScheduler::clear() {
 }
 
 }  // namespace crowdrun
-

@@ -66,8 +66,10 @@ void RigidBody::setKinematic(bool on) {
   if (!b) return;
   const std::size_t main = mainColliderIndex(*owner);
   // A trigger-only body is rebuilt; a solid one switches in place and keeps its motion.
-  if (main < owner->colliders().size() && owner->colliders()[main].trigger) owner->scene().collidersChanged(*owner);
-  else owner->scene().physics().setKinematic(b, on);
+  if (main < owner->colliders().size() && owner->colliders()[main].trigger)
+    owner->scene().collidersChanged(*owner);
+  else
+    owner->scene().physics().setKinematic(b, on);
 }
 void RigidBody::addForce(Vec3 v, ForceMode mode) {
   if (BodyId b = mainBodyOf(*owner)) owner->scene().physics().addForce(b, v, mode);
@@ -147,7 +149,9 @@ Vec3 GameObject::position() const {
 
 void GameObject::setPosition(Vec3 p) { localPosition_ = parent_ ? parent_->inverseTransformPoint(p) : p; }
 
-Quat GameObject::rotation() const { return parent_ ? glm::normalize(parent_->rotation() * localRotation_) : localRotation_; }
+Quat GameObject::rotation() const {
+  return parent_ ? glm::normalize(parent_->rotation() * localRotation_) : localRotation_;
+}
 
 void GameObject::setRotation(Quat q) {
   q = glm::normalize(q);
@@ -174,8 +178,10 @@ void GameObject::translate(Vec3 delta, Space space) {
 
 void GameObject::rotate(Vec3 eulerDegrees, Space space) {
   const Quat q = quatFromEuler(eulerDegrees);
-  if (space == Space::Self) setLocalRotation(localRotation_ * q);
-  else setRotation(q * rotation());
+  if (space == Space::Self)
+    setLocalRotation(localRotation_ * q);
+  else
+    setRotation(q * rotation());
 }
 
 void GameObject::lookAt(Vec3 target, Vec3 worldUp) {
@@ -246,7 +252,11 @@ RigidBody& GameObject::addRigidBody() {
 
 // ---- Scene --------------------------------------------------------------------------------------------
 Scene::Scene(Context& ctx, int index, std::string name)
-    : ctx_(ctx), index_(index), name_(std::move(name)), physics_(std::make_unique<PhysicsWorld>()), routines_(ctx.time) {}
+    : ctx_(ctx),
+      index_(index),
+      name_(std::move(name)),
+      physics_(std::make_unique<PhysicsWorld>()),
+      routines_(ctx.time) {}
 
 Scene::~Scene() {
   routines_.clear();
@@ -273,7 +283,9 @@ GameObject& Scene::create(std::string name, GameObject* parent) {
   return ref;
 }
 
-void Scene::registerTemplate(std::string name, TemplateBuilder builder) { templates_[std::move(name)] = std::move(builder); }
+void Scene::registerTemplate(std::string name, TemplateBuilder builder) {
+  templates_[std::move(name)] = std::move(builder);
+}
 
 bool Scene::hasTemplate(std::string_view name) const { return templates_.find(name) != templates_.end(); }
 

@@ -266,7 +266,8 @@ class GameObject : public std::enable_shared_from_this<GameObject> {
   bool awakened_ = false;
   bool destroyRequested_ = false;
   bool dead_ = false;
-  bool listedForBodies_ = false;  // in the scene's list of objects with bodies  // destroyed; gone from the scene at the end of the sweep
+  bool listedForBodies_ =
+      false;  // in the scene's list of objects with bodies  // destroyed; gone from the scene at the end of the sweep
   bool panel_ = false;
   GameObject* parent_ = nullptr;
   std::vector<GameObject*> children_;
@@ -396,12 +397,12 @@ class Scene {
   std::vector<std::shared_ptr<GameObject>> objects_;                       // creation order
   std::map<std::string, std::set<GameObject*, BySeq>, std::less<>> tags_;  // tag index
   std::multimap<std::string, GameObject*, std::less<>> names_;
-  std::vector<Behaviour*> behaviourList_;                                  // creation order
+  std::vector<Behaviour*> behaviourList_;  // creation order
   std::vector<Behaviour*> pendingStarts_;
   std::map<std::string, TemplateBuilder, std::less<>> templates_;
   std::map<std::string, Colour, std::less<>> materials_;
   std::unordered_map<BodyId, GameObject*> bodyOwners_;
-  std::vector<GameObject*> bodyObjects_;  // objects with bodies, in creation order
+  std::vector<GameObject*> bodyObjects_;    // objects with bodies, in creation order
   std::vector<GameObject*> cameraObjects_;  // objects with a camera, in creation order
   std::vector<ObjectRef> pendingDestroy_;
   std::vector<std::pair<ObjectRef, double>> delayedDestroy_;

@@ -78,8 +78,8 @@ class SimulatedAdvertising : public AdvertisingService {
   void finishVideo(bool watchedToEnd);
   void closeInterstitial();
 
-  bool available = true;       // a rewarded video and an interstitial can be had
-  bool autoFinish = true;      // videos are watched to the end at once, interstitials closed at once
+  bool available = true;   // a rewarded video and an interstitial can be had
+  bool autoFinish = true;  // videos are watched to the end at once, interstitials closed at once
   bool diagnostics = false;
   std::string advertiser = "simulated";
   int initialiseCalls = 0;

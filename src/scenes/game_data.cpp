@@ -134,7 +134,8 @@ struct Reader {
           if (s.size() == 7)
             out = {((n >> 16) & 255) / 255.0f, ((n >> 8) & 255) / 255.0f, (n & 255) / 255.0f, 1.0f};
           else
-            out = {((n >> 24) & 255) / 255.0f, ((n >> 16) & 255) / 255.0f, ((n >> 8) & 255) / 255.0f, (n & 255) / 255.0f};
+            out = {((n >> 24) & 255) / 255.0f, ((n >> 16) & 255) / 255.0f, ((n >> 8) & 255) / 255.0f,
+                   (n & 255) / 255.0f};
           return true;
         }
       }
@@ -194,12 +195,24 @@ class JsonFieldBinder : public FieldBinder {
   JsonFieldBinder(Reader& r, const json& fields, std::string where, const Scene& scene, std::vector<PendingRef>& refs)
       : r_(r), fields_(fields), where_(std::move(where)), scene_(scene), refs_(refs) {}
 
-  void field(std::string_view name, bool& v) override { with(name, [&](const json& j, const std::string& w) { r_.boolean(j, w, v); }); }
-  void field(std::string_view name, int& v) override { with(name, [&](const json& j, const std::string& w) { r_.integer(j, w, v); }); }
-  void field(std::string_view name, float& v) override { with(name, [&](const json& j, const std::string& w) { r_.number(j, w, v); }); }
-  void field(std::string_view name, std::string& v) override { with(name, [&](const json& j, const std::string& w) { r_.text(j, w, v); }); }
-  void field(std::string_view name, Vec3& v) override { with(name, [&](const json& j, const std::string& w) { r_.vec3(j, w, v); }); }
-  void field(std::string_view name, Colour& v) override { with(name, [&](const json& j, const std::string& w) { r_.colour(j, w, v); }); }
+  void field(std::string_view name, bool& v) override {
+    with(name, [&](const json& j, const std::string& w) { r_.boolean(j, w, v); });
+  }
+  void field(std::string_view name, int& v) override {
+    with(name, [&](const json& j, const std::string& w) { r_.integer(j, w, v); });
+  }
+  void field(std::string_view name, float& v) override {
+    with(name, [&](const json& j, const std::string& w) { r_.number(j, w, v); });
+  }
+  void field(std::string_view name, std::string& v) override {
+    with(name, [&](const json& j, const std::string& w) { r_.text(j, w, v); });
+  }
+  void field(std::string_view name, Vec3& v) override {
+    with(name, [&](const json& j, const std::string& w) { r_.vec3(j, w, v); });
+  }
+  void field(std::string_view name, Colour& v) override {
+    with(name, [&](const json& j, const std::string& w) { r_.colour(j, w, v); });
+  }
   void field(std::string_view name, ObjectRef& v) override {
     with(name, [&](const json& j, const std::string& w) {
       if (j.is_null()) return;
@@ -374,17 +387,19 @@ class Builder {
     std::string name = "object";
     if (auto n = j.find("name"); n != j.end() && !r_.text(*n, where + ".name", name)) return nullptr;
     where += " (" + name + ")";
-    if (!r_.onlyKeys(j, where, {"name", "tag", "active", "panel", "position", "rotation", "scale", "template",
-                                "renderer", "particles", "camera", "line", "animator", "legacyAnimation", "audio",
-                                "widget", "text", "slider", "image", "canvas", "button", "collider", "colliders",
-                                "rigidbody", "behaviours", "children"}))
+    if (!r_.onlyKeys(j, where,
+                     {"name",     "tag",       "active",    "panel",      "position", "rotation", "scale",
+                      "template", "renderer",  "particles", "camera",     "line",     "animator", "legacyAnimation",
+                      "audio",    "widget",    "text",      "slider",     "image",    "canvas",   "button",
+                      "collider", "colliders", "rigidbody", "behaviours", "children"}))
       return nullptr;
 
     GameObject* o = nullptr;
     if (auto t = j.find("template"); t != j.end()) {
       std::string tn;
       if (!r_.text(*t, where + ".template", tn)) return nullptr;
-      if (!scene_.hasTemplate(tn)) return r_.fail(where + ".template", "no object template named \"" + tn + "\""), nullptr;
+      if (!scene_.hasTemplate(tn))
+        return r_.fail(where + ".template", "no object template named \"" + tn + "\""), nullptr;
       if (TemplateBuilding::contains(tn))
         return r_.fail(where + ".template", "template \"" + tn + "\" would hold a copy of itself"), nullptr;
       o = &scene_.instantiate(TemplateRef{tn}, Vec3{0.0f}, kIdentity, parent);
@@ -445,8 +460,10 @@ class Builder {
       GameObject* target = scope ? findIn(*scope, ref.name) : nullptr;
       if (!target) target = scene_.findByName(ref.name);
       if (!target) return r_.fail(ref.where, "no object named \"" + ref.name + "\"");
-      if (ref.single) *ref.single = ObjectRef(target);
-      else (*ref.list)[ref.index] = ObjectRef(target);
+      if (ref.single)
+        *ref.single = ObjectRef(target);
+      else
+        (*ref.list)[ref.index] = ObjectRef(target);
     }
     refs_.clear();
     return true;
@@ -493,7 +510,8 @@ class Builder {
       if (auto f = v->find("mesh"); f != v->end() && !r_.text(*f, w + ".mesh", c.mesh)) return false;
       if (auto f = v->find("material"); f != v->end()) {
         if (!r_.text(*f, w + ".material", c.material)) return false;
-        if (!scene_.hasMaterial(c.material)) return r_.fail(w + ".material", "no material named \"" + c.material + "\"");
+        if (!scene_.hasMaterial(c.material))
+          return r_.fail(w + ".material", "no material named \"" + c.material + "\"");
       }
       if (auto f = v->find("tint"); f != v->end() && !r_.colour(*f, w + ".tint", c.tint)) return false;
       if (auto f = v->find("enabled"); f != v->end() && !r_.boolean(*f, w + ".enabled", c.enabled)) return false;
@@ -502,16 +520,19 @@ class Builder {
       const std::string w = where + ".particles";
       if (!r_.isObject(*v, w) || !r_.onlyKeys(*v, w, {"startColour", "playing", "duration"})) return false;
       ParticleSystem& c = o.add<ParticleSystem>();
-      if (auto f = v->find("startColour"); f != v->end() && !r_.colour(*f, w + ".startColour", c.startColour)) return false;
+      if (auto f = v->find("startColour"); f != v->end() && !r_.colour(*f, w + ".startColour", c.startColour))
+        return false;
       if (auto f = v->find("playing"); f != v->end() && !r_.boolean(*f, w + ".playing", c.playing)) return false;
       if (auto f = v->find("duration"); f != v->end() && !r_.number(*f, w + ".duration", c.duration)) return false;
     }
     if (auto v = j.find("camera"); v != j.end()) {
       const std::string w = where + ".camera";
-      if (!r_.isObject(*v, w) || !r_.onlyKeys(*v, w, {"enabled", "background", "fov", "near", "far", "depth"})) return false;
+      if (!r_.isObject(*v, w) || !r_.onlyKeys(*v, w, {"enabled", "background", "fov", "near", "far", "depth"}))
+        return false;
       Camera& c = o.add<Camera>();
       if (auto f = v->find("enabled"); f != v->end() && !r_.boolean(*f, w + ".enabled", c.enabled)) return false;
-      if (auto f = v->find("background"); f != v->end() && !r_.colour(*f, w + ".background", c.background)) return false;
+      if (auto f = v->find("background"); f != v->end() && !r_.colour(*f, w + ".background", c.background))
+        return false;
       if (auto f = v->find("fov"); f != v->end() && !r_.number(*f, w + ".fov", c.fieldOfView)) return false;
       if (auto f = v->find("near"); f != v->end() && !r_.number(*f, w + ".near", c.nearClip)) return false;
       if (auto f = v->find("far"); f != v->end() && !r_.number(*f, w + ".far", c.farClip)) return false;
@@ -562,7 +583,8 @@ class Builder {
       if (auto f = v->find("anchor"); f != v->end() && !r_.vec2(*f, w + ".anchor", c.anchor)) return false;
       if (auto f = v->find("size"); f != v->end() && !r_.vec2(*f, w + ".size", c.size)) return false;
       if (auto f = v->find("offset"); f != v->end() && !r_.vec2(*f, w + ".offset", c.offset)) return false;
-      if (auto f = v->find("background"); f != v->end() && !r_.colour(*f, w + ".background", c.background)) return false;
+      if (auto f = v->find("background"); f != v->end() && !r_.colour(*f, w + ".background", c.background))
+        return false;
     }
     if (auto v = j.find("text"); v != j.end()) {
       const std::string w = where + ".text";
@@ -595,9 +617,12 @@ class Builder {
       if (auto f = v->find("mode"); f != v->end()) {
         std::string m;
         if (!r_.text(*f, w + ".mode", m)) return false;
-        if (m == "overlay") c.mode = Canvas::Mode::ScreenOverlay;
-        else if (m == "camera") c.mode = Canvas::Mode::CameraSpace;
-        else return r_.fail(w + ".mode", "expected \"overlay\" or \"camera\", got " + describe(*f));
+        if (m == "overlay")
+          c.mode = Canvas::Mode::ScreenOverlay;
+        else if (m == "camera")
+          c.mode = Canvas::Mode::CameraSpace;
+        else
+          return r_.fail(w + ".mode", "expected \"overlay\" or \"camera\", got " + describe(*f));
       }
     }
     if (auto v = j.find("button"); v != j.end() && !button(*v, o, where + ".button")) return false;
@@ -620,7 +645,8 @@ class Builder {
       if (auto f = v->find("freezeRotation"); f != v->end() && !r_.boolean(*f, w + ".freezeRotation", c.freezeRotation))
         return false;
       if (auto f = v->find("drag"); f != v->end() && !r_.number(*f, w + ".drag", c.drag)) return false;
-      if (auto f = v->find("angularDrag"); f != v->end() && !r_.number(*f, w + ".angularDrag", c.angularDrag)) return false;
+      if (auto f = v->find("angularDrag"); f != v->end() && !r_.number(*f, w + ".angularDrag", c.angularDrag))
+        return false;
       if (auto f = v->find("kinematic"); f != v->end() && !r_.boolean(*f, w + ".kinematic", kin)) return false;
       c.setKinematic(kin);
       scene_.collidersChanged(o);  // the body's mass and flags are now known
@@ -680,6 +706,11 @@ class Builder {
       if (dot == std::string::npos) return r_.fail(where, "expected Class.operation, got \"" + calls[i] + "\"");
       const std::string cls = calls[i].substr(0, dot);
       const std::string op = calls[i].substr(dot + 1);
+      if (cls == "object") {
+        if (op != "show" && op != "hide") return r_.fail(where, "object has no operation \"" + op + "\" (show, hide)");
+        if (!v.contains("target")) return r_.fail(w, "object." + op + " needs a \"target\" object");
+        continue;
+      }
       auto probe = BehaviourRegistry::game().make(cls);
       if (!probe) return r_.fail(where, "no behaviour class named \"" + cls + "\"");
       OperationTable table;
@@ -690,8 +721,10 @@ class Builder {
     b.alsoCalls.assign(calls.begin() + 1, calls.end());
     if (auto f = v.find("target"); f != v.end() && !r_.text(*f, w + ".target", b.target)) return false;
     if (auto f = v.find("argument"); f != v.end()) {
-      if (f->is_number_integer()) b.argument = std::to_string(f->get<std::int64_t>());
-      else if (!r_.text(*f, w + ".argument", b.argument)) return false;
+      if (f->is_number_integer())
+        b.argument = std::to_string(f->get<std::int64_t>());
+      else if (!r_.text(*f, w + ".argument", b.argument))
+        return false;
     }
     if (auto f = v.find("label"); f != v.end() && !r_.text(*f, w + ".label", b.label)) return false;
     if (auto f = v.find("interactable"); f != v.end() && !r_.boolean(*f, w + ".interactable", b.interactable))
@@ -706,10 +739,14 @@ class Builder {
     ShapeDesc s;
     std::string shape = "box";
     if (auto f = v.find("shape"); f != v.end() && !r_.text(*f, w + ".shape", shape)) return false;
-    if (shape == "box") s.kind = ShapeKind::Box;
-    else if (shape == "sphere") s.kind = ShapeKind::Sphere;
-    else if (shape == "capsule") s.kind = ShapeKind::Capsule;
-    else return r_.fail(w + ".shape", "expected \"box\", \"sphere\" or \"capsule\", got \"" + shape + "\"");
+    if (shape == "box")
+      s.kind = ShapeKind::Box;
+    else if (shape == "sphere")
+      s.kind = ShapeKind::Sphere;
+    else if (shape == "capsule")
+      s.kind = ShapeKind::Capsule;
+    else
+      return r_.fail(w + ".shape", "expected \"box\", \"sphere\" or \"capsule\", got \"" + shape + "\"");
     Vec3 size{1.0f};
     if (auto f = v.find("size"); f != v.end() && !r_.vec3(*f, w + ".size", size)) return false;
     s.halfExtents = size * 0.5f;

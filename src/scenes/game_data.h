@@ -17,7 +17,8 @@ inline constexpr int kGameScene = 1;
 class GameData {
  public:
   // Reads every file; on a bad one returns nullptr with "file: field: reason" in `error`.
-  static std::shared_ptr<const GameData> load(const std::string& dataDir, const std::string& levelsDir, std::string& error);
+  static std::shared_ptr<const GameData> load(const std::string& dataDir, const std::string& levelsDir,
+                                              std::string& error);
   static std::string defaultDataDir();
 
   // Registers both scenes with the engine; the engine's builders keep the data alive.

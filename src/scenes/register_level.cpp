@@ -1,13 +1,13 @@
 // behaviour registration: the level classes
-#include "scenes/behaviour_registry.h"
-#include "scenes/register_behaviours.h"
 #include "level/GameManager.h"
-#include "level/platorm.h"
 #include "level/camanimation.h"
 #include "level/castle.h"
 #include "level/fireworks.h"
 #include "level/panaldisappear.h"
+#include "level/platorm.h"
 #include "level/starrrrr.h"
+#include "scenes/behaviour_registry.h"
+#include "scenes/register_behaviours.h"
 
 namespace crowdrun {
 

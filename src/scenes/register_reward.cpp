@@ -1,7 +1,7 @@
 // behaviour registration: the reward classes
+#include "rewards/Testing.h"
 #include "scenes/behaviour_registry.h"
 #include "scenes/register_behaviours.h"
-#include "rewards/Testing.h"
 
 namespace crowdrun {
 

@@ -19,9 +19,9 @@ constexpr const char* kEndButtons[] = {"platorm.btn", "platorm.btnreload"};
 // Behaviours whose objects knock crowd members out: keep away from them.
 constexpr const char* kHazards[] = {"barrior", "toplayyerr", "spherescript", "cannonfire", "rotatee"};
 
-constexpr float kPixelsPerUnit = 20.0f;   // the steering slides 0.05 units per pixel
+constexpr float kPixelsPerUnit = 20.0f;  // the steering slides 0.05 units per pixel
 constexpr float kMaxPixelsPerFrame = 18.0f;
-constexpr float kLookAhead = 45.0f;       // world units ahead that a player reacts to
+constexpr float kLookAhead = 45.0f;  // world units ahead that a player reacts to
 
 bool visibleButton(const Scene& scene, std::string_view operation) {
   for (const auto& o : scene.objects()) {

@@ -124,8 +124,10 @@ int runSim(const SimOptions& o, std::ostream& out, std::ostream& err) {
     return 2;
   }
   for (const auto& s : o.sets) {
-    if (s.isFloat) store->setFloat(s.key, s.floatValue);
-    else store->setInt(s.key, s.intValue);
+    if (s.isFloat)
+      store->setFloat(s.key, s.floatValue);
+    else
+      store->setInt(s.key, s.intValue);
   }
   if (o.level != 0) {
     // Playing a chosen level: that level is where the next load of the game scene goes.
@@ -236,7 +238,8 @@ int runSim(const SimOptions& o, std::ostream& out, std::ostream& err) {
   report["frames"] = ran;
   report["seconds"] = std::round(engine.time().time * 1e6) / 1e6;
   if (!levels.empty()) {
-    for (auto it = levels.front().values.begin(); it != levels.front().values.end(); ++it) report[it.key()] = it.value();
+    for (auto it = levels.front().values.begin(); it != levels.front().values.end(); ++it)
+      report[it.key()] = it.value();
   }
   json played = json::array();
   for (const auto& l : levels) {

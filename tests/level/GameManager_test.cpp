@@ -1,10 +1,10 @@
 // level start: the catalogue of all 32 levels, the weakening, themes and the first run
 #include "level/GameManager.h"
 
-#include <gtest/gtest.h>
-
 #include <memory>
 #include <optional>
+
+#include <gtest/gtest.h>
 
 #include "core/keys.h"
 #include "core/levels.h"
@@ -61,8 +61,8 @@ class LevelStart : public ::testing::Test {
 struct Row {
   int level;
   LevelKind kind;
-  int wincoin, losecoin;  // -1: the scene's own value stays
-  int noofenemy;          // -1: not written
+  int wincoin, losecoin;                   // -1: the scene's own value stays
+  int noofenemy;                           // -1: not written
   float opponetpower, base, playerpower2;  // < 0: not written
 };
 
@@ -172,12 +172,12 @@ TEST_F(LevelStart, ThemesFollowTheLevelNumber) {
     for (const char* o : {"arena", "side1", "side2"}) EXPECT_EQ(object(o).get<Renderer>()->material, c.platform) << o;
     for (const char* o : {"castle", "castle2"}) EXPECT_EQ(object(o).get<Renderer>()->material, c.castle) << o;
     const Theme theme = *levelTheme(c.level);
-    const Colour background = theme == Theme::Pink ? gm->pink
-                              : theme == Theme::Blue ? gm->blue
+    const Colour background = theme == Theme::Pink     ? gm->pink
+                              : theme == Theme::Blue   ? gm->blue
                               : theme == Theme::Yellow ? gm->yellow
                                                        : gm->green;
-    const Colour overlay = theme == Theme::Pink ? gm->fogpink
-                           : theme == Theme::Blue ? gm->fogblue
+    const Colour overlay = theme == Theme::Pink     ? gm->fogpink
+                           : theme == Theme::Blue   ? gm->fogblue
                            : theme == Theme::Yellow ? gm->fogyellow
                                                     : gm->foggreen;
     for (const char* cam : {"maincam", "cam", "cam2", "camback"})

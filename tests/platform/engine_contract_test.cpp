@@ -1,13 +1,13 @@
 // The engine's promises to the game: lifecycle order, frame order, routines and their waits,
 // contacts, shared instances, button operations, panels and determinism.
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <initializer_list>
 #include <map>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "platform/engine.h"
 #include "platform/engine_harness.h"
@@ -18,10 +18,10 @@ namespace crowdrun {
 namespace {
 
 using enginetest::EngineHarness;
-using enginetest::PrintTo;
 using enginetest::everyFrame;
 using enginetest::FrameGuard;
 using enginetest::noteAfter;
+using enginetest::PrintTo;
 using enginetest::Probe;
 using Lines = std::vector<std::string>;
 
@@ -120,8 +120,10 @@ TEST_P(LaterActivation, IsCreatedAtOnceAndStartedBeforeItsFirstTick) {
     p.traceTicks = false;
     auto wake = [&c](Probe& self) {
       self.note("activating");
-      if (c.route == Route::SetActive) self.scene().findByName("sleeper")->setActive(true);
-      else self.scene().instantiate(TemplateRef{"copy"}, Vec3{0.0f}, kIdentity);
+      if (c.route == Route::SetActive)
+        self.scene().findByName("sleeper")->setActive(true);
+      else
+        self.scene().instantiate(TemplateRef{"copy"}, Vec3{0.0f}, kIdentity);
       self.note("activated");
     };
     const auto onFrame3 = [wake](Probe& self) {
@@ -379,17 +381,16 @@ TEST_P(Waits, ResumeOnTheFrameTheirTimeIsUp) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Kinds, Waits,
-    ::testing::Values(WaitCase{"ThreeGameSecondsIs180Frames", waitSeconds(3.0), 1.0f, 180},
-                      WaitCase{"TenthOfAGameSecond", waitSeconds(0.1), 1.0f, 6},
-                      WaitCase{"GameTimeAtHalfSpeed", waitSeconds(1.0), 0.5f, 120},
-                      WaitCase{"GameTimeFrozenAtScaleZero", waitSeconds(1.0), 0.0f, -1},
-                      WaitCase{"RealTimeRunsAtScaleZero", waitRealSeconds(1.0), 0.0f, 60},
-                      WaitCase{"RealTimeIgnoresTheScale", waitRealSeconds(0.5), 2.0f, 30},
-                      WaitCase{"ZeroGameSecondsIsTheNextFrame", waitSeconds(0.0), 1.0f, 1},
-                      WaitCase{"NextFrame", nextFrame(), 0.0f, 1}),
-    enginetest::CaseName{});
+INSTANTIATE_TEST_SUITE_P(Kinds, Waits,
+                         ::testing::Values(WaitCase{"ThreeGameSecondsIs180Frames", waitSeconds(3.0), 1.0f, 180},
+                                           WaitCase{"TenthOfAGameSecond", waitSeconds(0.1), 1.0f, 6},
+                                           WaitCase{"GameTimeAtHalfSpeed", waitSeconds(1.0), 0.5f, 120},
+                                           WaitCase{"GameTimeFrozenAtScaleZero", waitSeconds(1.0), 0.0f, -1},
+                                           WaitCase{"RealTimeRunsAtScaleZero", waitRealSeconds(1.0), 0.0f, 60},
+                                           WaitCase{"RealTimeIgnoresTheScale", waitRealSeconds(0.5), 2.0f, 30},
+                                           WaitCase{"ZeroGameSecondsIsTheNextFrame", waitSeconds(0.0), 1.0f, 1},
+                                           WaitCase{"NextFrame", nextFrame(), 0.0f, 1}),
+                         enginetest::CaseName{});
 
 TEST(Waits, PausingMidWaitHoldsTheGameClockButNotTheTicks) {
   EngineHarness h;
@@ -705,7 +706,8 @@ TEST(Contacts, TriggersReachDisabledBehavioursAndFollowTheirStep) {
     ASSERT_GE(reports.size(), 3u);
     EXPECT_EQ(reports.front(), std::string(who) + ".triggerEnter:runner");
     EXPECT_EQ(reports.back(), std::string(who) + ".triggerExit:runner");
-    for (std::size_t i = 1; i + 1 < reports.size(); ++i) EXPECT_EQ(reports[i], std::string(who) + ".triggerStay:runner");
+    for (std::size_t i = 1; i + 1 < reports.size(); ++i)
+      EXPECT_EQ(reports[i], std::string(who) + ".triggerStay:runner");
   }
   EXPECT_EQ(h.trace.startingWith("GD.").size(), h.trace.startingWith("GD.trigger").size() + 1) << "only create";
   EXPECT_EQ(h.trace.count("R.triggerEnter:gate"), 1);
@@ -822,7 +824,8 @@ TEST(SharedInstances, AfterAReloadReferToTheNewSceneBeforeAnyStart) {
   EXPECT_TRUE(freshAtFirstStart);
 }
 
-// ---- determinism ------------------------------------------------------------------------------------------------------
+// ---- determinism
+// ------------------------------------------------------------------------------------------------------
 std::vector<Vec3> runPile(std::uint64_t seed) {
   Random random(seed);
   Services services;
@@ -866,7 +869,8 @@ TEST(Determinism, TheSameSeedGivesTheSamePositions) {
   EXPECT_NE(runPile(8), a) << "the positions do depend on the draws";
 }
 
-// ---- button operations ---------------------------------------------------------------------------------------------------
+// ---- button operations
+// ---------------------------------------------------------------------------------------------------
 class Shop : public Behaviour {
  public:
   std::string_view className() const override { return "Shop"; }
@@ -933,7 +937,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, InvokeErrors,
                                            BadInvoke{"TargetWithoutTheClass", "Shop.buy", "plain", "plain"}),
                          enginetest::CaseName{});
 
-// ---- panels ---------------------------------------------------------------------------------------------------------------
+// ---- panels
+// ---------------------------------------------------------------------------------------------------------------
 TEST(Panels, ShowingAndHidingIsRecorded) {
   EngineHarness h;
   GameObject* panel = nullptr;
@@ -970,7 +975,8 @@ TEST(Panels, ShowingAndHidingIsRecorded) {
   EXPECT_EQ(h.trace.frame(4).front(), "P.start");
 }
 
-// ---- random numbers -------------------------------------------------------------------------------------------------------
+// ---- random numbers
+// -------------------------------------------------------------------------------------------------------
 struct IntRange {
   int lo, hi;
 };

@@ -2,8 +2,6 @@
 // behaviour with hooks, and an engine with scenes built from lambdas
 #pragma once
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <cstddef>
 #include <functional>
@@ -13,6 +11,8 @@
 #include <thread>
 #include <utility>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "platform/engine.h"
 #include "platform/routine.h"
@@ -24,7 +24,7 @@ namespace crowdrun::enginetest {
 struct Trace {
   std::vector<std::string> lines;
   std::thread::id thread = std::this_thread::get_id();  // the thread that drives the engine
-  int offThread = 0;                                     // lines written from any other thread
+  int offThread = 0;                                    // lines written from any other thread
 
   void add(std::string line) {
     if (std::this_thread::get_id() != thread) ++offThread;
@@ -162,10 +162,8 @@ struct CaseName {
 // Prints a case by its name in failure messages; bring it into a test file's namespace with
 // `using enginetest::PrintTo;`.
 template <class P>
-  requires requires(const P& p) { std::string_view(p.name); }
-void PrintTo(const P& p, std::ostream* os) {
-  *os << p.name;
-}
+requires requires(const P& p) { std::string_view(p.name); }
+void PrintTo(const P& p, std::ostream* os) { *os << p.name; }
 
 // Routines the tests start. Parameters are taken by value or point at things that outlive them.
 inline Routine everyFrame(int* counter) {

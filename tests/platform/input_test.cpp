@@ -1,11 +1,11 @@
 // Touch phases and deltas as the tracker reports them frame by frame.
 #include "platform/input.h"
 
-#include <gtest/gtest.h>
-
 #include <optional>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "platform/engine_harness.h"
 
@@ -106,12 +106,13 @@ INSTANTIATE_TEST_SUITE_P(
                       {{{Act::Up, 0, {140, 180}}}, {{0, P::Ended, {140, 180}, {10, 0}}}, false, false},
                       {{}, {}, false, false},
                   }},
-        TouchCase{"TapWithinOneFrame",
-                  {
-                      {{{Act::Down, 0, {50, 50}}, {Act::Up, 0, {52, 50}}}, {{0, P::Began, {52, 50}, kZero}}, true, true},
-                      {{}, {{0, P::Ended, {52, 50}, kZero}}, false, false},
-                      {{}, {}, false, false},
-                  }},
+        TouchCase{
+            "TapWithinOneFrame",
+            {
+                {{{Act::Down, 0, {50, 50}}, {Act::Up, 0, {52, 50}}}, {{0, P::Began, {52, 50}, kZero}}, true, true},
+                {{}, {{0, P::Ended, {52, 50}, kZero}}, false, false},
+                {{}, {}, false, false},
+            }},
         TouchCase{"Cancelled",
                   {
                       {{{Act::Down, 3, {10, 10}}}, {{3, P::Began, {10, 10}, kZero}}, true, true},

@@ -1,11 +1,11 @@
 // The scene graph: transforms and parenting, names and tags, templates, destroys, and the
 // component models that hang off objects (animator parameters, camera projection).
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "platform/engine_harness.h"
 #include "platform/math.h"
@@ -20,14 +20,15 @@ using enginetest::Probe;
 
 ::testing::AssertionResult near(Vec3 a, Vec3 b, float eps = 1e-4f) {
   if (glm::all(glm::lessThanEqual(glm::abs(a - b), Vec3{eps}))) return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << "(" << a.x << ", " << a.y << ", " << a.z << ") is not (" << b.x << ", "
-                                       << b.y << ", " << b.z << ")";
+  return ::testing::AssertionFailure() << "(" << a.x << ", " << a.y << ", " << a.z << ") is not (" << b.x << ", " << b.y
+                                       << ", " << b.z << ")";
 }
 
 // Same rotation: they turn every axis the same way (q and -q are one rotation).
 ::testing::AssertionResult sameRotation(Quat a, Quat b, float eps = 1e-4f) {
   for (Vec3 axis : {Vec3{1, 0, 0}, Vec3{0, 1, 0}, Vec3{0, 0, 1}})
-    if (auto r = near(a * axis, b * axis, eps); !r) return r << " turning (" << axis.x << ", " << axis.y << ", " << axis.z << ")";
+    if (auto r = near(a * axis, b * axis, eps); !r)
+      return r << " turning (" << axis.x << ", " << axis.y << ", " << axis.z << ")";
   return ::testing::AssertionSuccess();
 }
 
@@ -84,8 +85,8 @@ INSTANTIATE_TEST_SUITE_P(
         ParentingCase{"RollTurnsRightUp", {0, 0, 0}, {0, 0, 90}, {1, 1, 1}, {1, 0, 0}, {0, 0, 0}, {0, 1, 0}},
         ParentingCase{"Scaled", {0, 0, 0}, {0, 0, 0}, {2, 3, 4}, {1, 1, 1}, {0, 0, 0}, {2, 3, 4}},
         ParentingCase{"ScaledTurnedAndMoved", {0, 1, 0}, {0, 90, 0}, {2, 2, 2}, {0, 0, 1}, {0, 0, 0}, {2, 1, 0}},
-        ParentingCase{"NonUniformScaleAppliesBeforeTheTurn", {5, 0, 0}, {0, 90, 0}, {1, 1, 3}, {0, 0, 1}, {0, 0, 0},
-                      {8, 0, 0}}),
+        ParentingCase{
+            "NonUniformScaleAppliesBeforeTheTurn", {5, 0, 0}, {0, 90, 0}, {1, 1, 3}, {0, 0, 1}, {0, 0, 0}, {8, 0, 0}}),
     enginetest::CaseName{});
 
 TEST(Transforms, GrandchildrenComposeTheWholeChain) {
@@ -157,7 +158,8 @@ TEST(Transforms, LookAtPointsForwardAtTheTarget) {
   o.setPosition(Vec3{1, 1, 1});
   for (Vec3 target : {Vec3{1, 1, 6}, Vec3{4, 1, 1}, Vec3{-2, 5, -3}, Vec3{1, 9, 1}}) {
     o.lookAt(target);
-    EXPECT_TRUE(near(o.forward(), glm::normalize(target - o.position()))) << target.x << "," << target.y << "," << target.z;
+    EXPECT_TRUE(near(o.forward(), glm::normalize(target - o.position())))
+        << target.x << "," << target.y << "," << target.z;
     EXPECT_FALSE(std::isnan(o.rotation().w));
   }
   const Quat before = o.rotation();
@@ -186,13 +188,14 @@ TEST_P(EulerAngles, ReadBackAsTheSameRotation) {
 
 INSTANTIATE_TEST_SUITE_P(Angles, EulerAngles,
                          ::testing::Values(EulerCase{{0, 0, 0}, {0, 0, 0}}, EulerCase{{10, 20, 30}, {10, 20, 30}},
-                                           EulerCase{{-30, 45, 0}, {330, 45, 0}},
-                                           EulerCase{{0, -90, 0}, {0, 270, 0}}, EulerCase{{0, 540, 0}, {0, 180, 0}},
-                                           EulerCase{{45, 0, 90}, {45, 0, 90}}, EulerCase{{89, 10, 0}, {89, 10, 0}},
-                                           EulerCase{{90, 30, 0}, {90, 30, 0}}, EulerCase{{-90, 30, 0}, {270, 30, 0}},
+                                           EulerCase{{-30, 45, 0}, {330, 45, 0}}, EulerCase{{0, -90, 0}, {0, 270, 0}},
+                                           EulerCase{{0, 540, 0}, {0, 180, 0}}, EulerCase{{45, 0, 90}, {45, 0, 90}},
+                                           EulerCase{{89, 10, 0}, {89, 10, 0}}, EulerCase{{90, 30, 0}, {90, 30, 0}},
+                                           EulerCase{{-90, 30, 0}, {270, 30, 0}},
                                            EulerCase{{0, 0, -0.0001f}, {0, 0, 0}}));
 
-// ---- hierarchy and activity ----------------------------------------------------------------------------------------------
+// ---- hierarchy and activity
+// ----------------------------------------------------------------------------------------------
 TEST(Hierarchy, ChildrenAreListedAndFoundByName) {
   EmptyScene h;
   auto& root = h.scene().create("root");
@@ -229,7 +232,8 @@ TEST(Hierarchy, ActivityFollowsTheParent) {
   EXPECT_FALSE(made.activeInHierarchy());
 }
 
-// ---- names and tags --------------------------------------------------------------------------------------------------------
+// ---- names and tags
+// --------------------------------------------------------------------------------------------------------
 TEST(Names, FindByNameFollowsRenamesAndDestroys) {
   EmptyScene h;
   auto& first = h.scene().create("twin");
@@ -304,7 +308,8 @@ TEST(Tags, RetaggingMovesAnObjectAndKeepsCreationOrder) {
   EXPECT_EQ(h.scene().findAllWithTag("Runner"), (std::vector<GameObject*>{&b}));
 }
 
-// ---- templates ---------------------------------------------------------------------------------------------------------------
+// ---- templates
+// ---------------------------------------------------------------------------------------------------------------
 TEST(Templates, CopiesArePlacedWhereAskedWithTheirChildren) {
   EngineHarness h;
   GameObject* track = nullptr;
@@ -340,7 +345,8 @@ TEST(Templates, CopiesArePlacedWhereAskedWithTheirChildren) {
   EXPECT_EQ(h.trace.count("gate.start"), 2);
 }
 
-// ---- destroys ------------------------------------------------------------------------------------------------------------------
+// ---- destroys
+// ------------------------------------------------------------------------------------------------------------------
 TEST(Destroy, TakesEffectAtTheFrameEndWithTheChildren) {
   EngineHarness h;
   GameObject *parent = nullptr, *doomed = nullptr, *child = nullptr, *bystander = nullptr;
@@ -418,7 +424,8 @@ INSTANTIATE_TEST_SUITE_P(Delays, DelayedDestroy,
                                            DelayCase{"Frozen", 1.0, 0.0f, -1}, DelayCase{"NoDelay", 0.0, 1.0f, 1}),
                          enginetest::CaseName{});
 
-// ---- animator parameters and camera projection ----------------------------------------------------------------------------------
+// ---- animator parameters and camera projection
+// ----------------------------------------------------------------------------------
 TEST(Animator, SetsOnlyTheParametersTheControllerHas) {
   EmptyScene h;
   Animator& a = h.scene().create("runner").add<Animator>();

@@ -1,13 +1,5 @@
 #include "platform/store.h"
 
-#include <gtest/gtest.h>
-#include <signal.h>
-#include <sqlite3.h>
-#include <sys/resource.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <bit>
 #include <cerrno>
@@ -28,6 +20,14 @@
 #include <set>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sqlite3.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace crowdrun {
 namespace {
@@ -77,8 +77,8 @@ testing::AssertionResult holdsBytes(const std::string& path, const std::string& 
   if (*actual == expected) return testing::AssertionSuccess();
   std::size_t at = 0;
   while (at < actual->size() && at < expected.size() && (*actual)[at] == expected[at]) ++at;
-  return testing::AssertionFailure() << path << " holds " << actual->size() << " bytes, expected "
-                                     << expected.size() << "; first difference at offset " << at;
+  return testing::AssertionFailure() << path << " holds " << actual->size() << " bytes, expected " << expected.size()
+                                     << "; first difference at offset " << at;
 }
 
 std::unique_ptr<PreferenceStore> openOrFail(const std::string& path) {
@@ -181,9 +181,8 @@ TEST_P(StoreSemantics, ValueTypesAreSeparate) {
 TEST_P(StoreSemantics, KeysAreComparedExactly) {
   // Case, padding, quotes, SQL text and LIKE wildcards are all just bytes.
   const std::vector<std::string> keys = {
-      "coins",       "Coins",      "COINS", " coins", "coins ", "co'ins", "co\"ins", "co;ins",
-      "x'); DROP TABLE prefs;--",  "%",     "_",      "c_ins",  "c%",     "a\\b",   "?1",
-      "' OR '1'='1", "prefs",      "key",
+      "coins", "Coins", "COINS", " coins", "coins ", "co'ins", "co\"ins",     "co;ins", "x'); DROP TABLE prefs;--",
+      "%",     "_",     "c_ins", "c%",     "a\\b",   "?1",     "' OR '1'='1", "prefs",  "key",
   };
   for (std::size_t i = 0; i < keys.size(); ++i) store_->setInt(keys[i], static_cast<std::int32_t>(i) + 100);
   checkNowAndAfterReopen([&](const PreferenceStore& s) {
@@ -205,11 +204,8 @@ TEST_P(StoreSemantics, EntriesAreSortedByKeyWithTheirTypes) {
   store_->setFloat("best.distance", 512.25f);
   checkNowAndAfterReopen([](const PreferenceStore& s) {
     const std::vector<StoreEntry> expected = {
-        {"Zebra", false, 2, 0.0f},
-        {"audio.volume", true, 0, 0.75f},
-        {"best.distance", true, 0, 512.25f},
-        {"coins", false, 125, 0.0f},
-        {"shop.skin.7", false, 1, 0.0f},
+        {"Zebra", false, 2, 0.0f},   {"audio.volume", true, 0, 0.75f}, {"best.distance", true, 0, 512.25f},
+        {"coins", false, 125, 0.0f}, {"shop.skin.7", false, 1, 0.0f},
     };
     EXPECT_EQ(s.entries(), expected);
   });
@@ -236,8 +232,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(StorePersistence, ValuesComeBackBitExactAfterReopening) {
   TempFolder folder;
   const std::string path = folder / "crowdrun.db";
-  const std::vector<std::int32_t> ints = {0, 1, -1, 7, -123456789, std::numeric_limits<std::int32_t>::max(),
-                                          std::numeric_limits<std::int32_t>::min()};
+  const std::vector<std::int32_t> ints = {
+      0, 1, -1, 7, -123456789, std::numeric_limits<std::int32_t>::max(), std::numeric_limits<std::int32_t>::min()};
   const std::vector<float> floats = {0.02f,
                                      -0.02f,
                                      0.1f,
@@ -397,12 +393,9 @@ const NotOursCase kNotOursCases[] = {
        const std::string bytes = realStoreBytes(f);
        return bytes.substr(0, bytes.size() / 2);
      }},
-    {"a real store cut inside its header",
-     [](const TempFolder& f) { return realStoreBytes(f).substr(0, 60); }},
-    {"a real store with its schema page damaged",
-     [](const TempFolder& f) { return damagePage(realStoreBytes(f), 1); }},
-    {"a real store with a data page damaged",
-     [](const TempFolder& f) { return damagePage(realStoreBytes(f), 3); }},
+    {"a real store cut inside its header", [](const TempFolder& f) { return realStoreBytes(f).substr(0, 60); }},
+    {"a real store with its schema page damaged", [](const TempFolder& f) { return damagePage(realStoreBytes(f), 1); }},
+    {"a real store with a data page damaged", [](const TempFolder& f) { return damagePage(realStoreBytes(f), 3); }},
     {"a real store with a broken free list",  // reading the table never notices this one
      [](const TempFolder& f) {
        std::string bytes = realStoreBytes(f);
@@ -416,18 +409,21 @@ const NotOursCase kNotOursCases[] = {
      }},
     {"another program's database",
      [](const TempFolder& f) {
-       return sqliteFileBytes(f, "CREATE TABLE contacts(id INTEGER PRIMARY KEY, name TEXT);"
-                                 "INSERT INTO contacts(name) VALUES('someone');");
+       return sqliteFileBytes(f,
+                              "CREATE TABLE contacts(id INTEGER PRIMARY KEY, name TEXT);"
+                              "INSERT INTO contacts(name) VALUES('someone');");
      }},
     {"our table under another program's id",
      [](const TempFolder& f) {
-       return sqliteFileBytes(f, "CREATE TABLE prefs(key TEXT PRIMARY KEY, kind INTEGER NOT NULL, value NOT NULL);"
-                                 "PRAGMA application_id=305419896;");
+       return sqliteFileBytes(f,
+                              "CREATE TABLE prefs(key TEXT PRIMARY KEY, kind INTEGER NOT NULL, value NOT NULL);"
+                              "PRAGMA application_id=305419896;");
      }},
     {"our table with a row we never write",
      [](const TempFolder& f) {
-       return sqliteFileBytes(f, "CREATE TABLE prefs(key TEXT PRIMARY KEY, kind INTEGER NOT NULL, value NOT NULL);"
-                                 "INSERT INTO prefs VALUES('coins', 0, 'lots');");
+       return sqliteFileBytes(f,
+                              "CREATE TABLE prefs(key TEXT PRIMARY KEY, kind INTEGER NOT NULL, value NOT NULL);"
+                              "INSERT INTO prefs VALUES('coins', 0, 'lots');");
      }},
 };
 
@@ -526,38 +522,33 @@ struct BadPathCase {
 };
 
 const BadPathCase kBadPathCases[] = {
-    {"its folder is a regular file",
-     false,
+    {"its folder is a regular file", false,
      [](const TempFolder& f) {
        writeFile(f / "blocker", "keep me");
        return f / "blocker/crowdrun.db";
      },
      "blocker"},
-    {"its folder's parent is a regular file",
-     false,
+    {"its folder's parent is a regular file", false,
      [](const TempFolder& f) {
        writeFile(f / "blocker", "keep me");
        return f / "blocker/sub/crowdrun.db";
      },
      "blocker"},
-    {"a folder stands at its path",
-     false,
+    {"a folder stands at its path", false,
      [](const TempFolder& f) {
        fs::create_directory(f / "crowdrun.db");
        writeFile(f / "crowdrun.db/inside", "keep me");
        return f / "crowdrun.db";
      },
      "folder"},
-    {"the file cannot be read",
-     true,
+    {"the file cannot be read", true,
      [](const TempFolder& f) {
        writeFile(f / "crowdrun.db", "keep me");
        ::chmod((f / "crowdrun.db").c_str(), 0);
        return f / "crowdrun.db";
      },
      "Permission denied"},
-    {"the folder cannot be written",
-     true,
+    {"the folder cannot be written", true,
      [](const TempFolder& f) {
        fs::create_directory(f / "locked");
        ::chmod((f / "locked").c_str(), 0555);
@@ -709,7 +700,8 @@ TEST(StoreWriteFailure, FullDiskLosesNothingOnceThereIsRoom) {
     auto store = openSqliteStore(path, error);
     if (store == nullptr) ::_exit(101);
     store->setInt("before", 1);
-    struct stat db {}, wal {};
+    struct stat db {
+    }, wal{};
     ::stat(path.c_str(), &db);
     ::stat((path + "-wal").c_str(), &wal);
     rlimit limit{};

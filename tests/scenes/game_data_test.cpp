@@ -22,7 +22,6 @@
 #include "core/levels.h"
 #include "platform/context.h"
 #include "platform/scene.h"
-
 #include "support/temp_folder.h"
 
 namespace crowdrun {

@@ -1,11 +1,10 @@
 // whole levels played headless: the autopilot and input scripts from the start menu to the next level
-#include <gtest/gtest.h>
-
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 
+#include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
 #include "scenes/game_data.h"
@@ -88,8 +87,7 @@ TEST_P(AutopilotWins, FromTheMenuToTheNextLevel) {
   EXPECT_GT(loaded->at("frame").get<int>(), next->at("frame").get<int>());
 }
 
-INSTANTIATE_TEST_SUITE_P(Levels, AutopilotWins,
-                         testing::Values(Win{1, 400, 2}, Win{4, 600, 5}, Win{3, 0, 4}),
+INSTANTIATE_TEST_SUITE_P(Levels, AutopilotWins, testing::Values(Win{1, 400, 2}, Win{4, 600, 5}, Win{3, 0, 4}),
                          [](const testing::TestParamInfo<Win>& p) { return "Level" + std::to_string(p.param.level); });
 
 TEST(Autopilot, BonusLevelShowsTheWinPanelAtTheArenaWithoutABattle) {

@@ -1,14 +1,14 @@
 // test support: a fresh folder per test, removed afterwards
 #pragma once
 
-#include <gtest/gtest.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
+
+#include <gtest/gtest.h>
+#include <unistd.h>
 
 namespace crowdrun::testsupport {
 

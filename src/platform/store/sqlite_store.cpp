@@ -11,10 +11,6 @@
 // Opening never writes to a file until it has been checked to be one of ours;
 // a file that is not is renamed out of the way, untouched, together with its
 // journal files.
-#include <sqlite3.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cassert>
 #include <cerrno>
 #include <climits>
@@ -28,6 +24,10 @@
 #include <string>
 #include <system_error>
 #include <utility>
+
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "platform/store.h"
 #include "platform/store/value_table.h"
@@ -77,8 +77,8 @@ std::string describe(sqlite3* db, int rc) {
   std::string msg = db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
   const int primary = rc & 0xff;
   const int sys = db != nullptr ? sqlite3_system_errno(db) : 0;
-  if (sys != 0 && (primary == SQLITE_IOERR || primary == SQLITE_CANTOPEN || primary == SQLITE_FULL ||
-                   primary == SQLITE_READONLY)) {
+  if (sys != 0 &&
+      (primary == SQLITE_IOERR || primary == SQLITE_CANTOPEN || primary == SQLITE_FULL || primary == SQLITE_READONLY)) {
     msg += " (";
     msg += std::strerror(sys);
     msg += ")";
@@ -214,8 +214,8 @@ class SqliteStore final : public PreferenceStore {
 
   void reportFailure(std::string_view key, const std::string& reason) {
     lastReason_ = reason;
-    lastError_ = "could not save " + store_detail::quoteKey(key) + " to preference store " + quotePath(path_) +
-                 ": " + reason + "; keeping it in memory and retrying on the next write";
+    lastError_ = "could not save " + store_detail::quoteKey(key) + " to preference store " + quotePath(path_) + ": " +
+                 reason + "; keeping it in memory and retrying on the next write";
     if (!quiet_) std::fprintf(stderr, "crowdrun: %s\n", lastError_.c_str());
   }
 
@@ -327,7 +327,8 @@ std::optional<OpenFailure> verifyAndLoad(sqlite3* db, ValueTable& values, bool& 
   std::vector<std::string> problems;
   int rc = forEachRow(db, "PRAGMA quick_check", [&](sqlite3_stmt* s) { problems.push_back(columnText(s, 0)); });
   if (rc != SQLITE_OK) return sqliteFailure(db, rc);
-  if (problems.size() != 1 || problems.front() != "ok") return foreign("integrity check failed: " + summarize(problems));
+  if (problems.size() != 1 || problems.front() != "ok")
+    return foreign("integrity check failed: " + summarize(problems));
 
   std::int64_t appId = 0;
   std::int64_t version = 0;
@@ -337,9 +338,8 @@ std::optional<OpenFailure> verifyAndLoad(sqlite3* db, ValueTable& values, bool& 
     rc = forEachRow(db, "PRAGMA user_version", [&](sqlite3_stmt* s) { version = sqlite3_column_int64(s, 0); });
   }
   if (rc == SQLITE_OK) {
-    rc = forEachRow(db, "SELECT count(*) FROM sqlite_schema", [&](sqlite3_stmt* s) {
-      objects = sqlite3_column_int64(s, 0);
-    });
+    rc = forEachRow(db, "SELECT count(*) FROM sqlite_schema",
+                    [&](sqlite3_stmt* s) { objects = sqlite3_column_int64(s, 0); });
   }
   if (rc != SQLITE_OK) return sqliteFailure(db, rc);
   if (appId != 0 && appId != kApplicationId) {
@@ -449,8 +449,7 @@ std::string moveAside(const std::string& path, const std::string& reason) {
   const std::optional<std::string> aside = pickAsideName(path);
   if (!aside) return head + "; could not find a free name to move it aside, left it in place";
   if (::rename(path.c_str(), aside->c_str()) != 0) {
-    return head + "; could not move it to " + quotePath(*aside) + " (" + std::strerror(errno) +
-           "), left it in place";
+    return head + "; could not move it to " + quotePath(*aside) + " (" + std::strerror(errno) + "), left it in place";
   }
   std::string message = head + "; kept it as " + quotePath(*aside);
   for (const char* suffix : kSidecarSuffixes) {
@@ -479,8 +478,8 @@ std::unique_ptr<PreferenceStore> openStore(const std::string& path, std::string&
   }
 
   sqlite3* raw = nullptr;
-  const int rc = sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-                                 nullptr);
+  const int rc =
+      sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
   DbPtr db(raw);
   if (rc != SQLITE_OK) return fail(describe(db.get(), rc));
   sqlite3_extended_result_codes(db.get(), 1);

@@ -1,9 +1,9 @@
-#include <pwd.h>
-#include <unistd.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
+
+#include <pwd.h>
+#include <unistd.h>
 
 #include "platform/store.h"
 
