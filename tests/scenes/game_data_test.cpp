@@ -501,12 +501,22 @@ TEST(GameDataLoad, EmptyLayoutsFolderGivesThirtyTwoEmptySlots) {
 
 TEST(GameDataLoad, LayoutGoesToTheSlotOfItsFileName) {
   DataCopy copy;
+  // A slot the game's data leaves empty.
+  int empty = 0;
+  for (int level = kLevelCount; level >= 1; --level) {
+    char name[32];
+    std::snprintf(name, sizeof name, "levels/%02d.json", level);
+    if (!fs::exists(copy.path(name))) empty = level;
+  }
+  ASSERT_NE(empty, 0) << "every slot has a layout";
   std::string before;
   const int layouts = copy.load(before)->layoutCount();
   json layout = copy.read("levels/01.json");
   const std::size_t objects = layout["objects"].size();
-  layout["level"] = 7;
-  copy.write("levels/07.json", layout);
+  layout["level"] = empty;
+  char moved[32];
+  std::snprintf(moved, sizeof moved, "levels/%02d.json", empty);
+  copy.write(moved, layout);
   copy.remove("levels/01.json");
 
   std::string error;
@@ -514,9 +524,9 @@ TEST(GameDataLoad, LayoutGoesToTheSlotOfItsFileName) {
   ASSERT_NE(data, nullptr) << error;
   EXPECT_EQ(data->layoutCount(), layouts);  // one slot emptied, another filled
   BuiltGame game(*data);
-  ASSERT_NE(game.layout(7), nullptr);
+  ASSERT_NE(game.layout(empty), nullptr);
   ASSERT_NE(game.layout(1), nullptr);
-  EXPECT_EQ(game.layout(7)->children().size(), objects);
+  EXPECT_EQ(game.layout(empty)->children().size(), objects);
   EXPECT_TRUE(game.layout(1)->children().empty());
 }
 
