@@ -1,0 +1,316 @@
+// the desktop front end: the phone-shaped window with its OpenGL context and ImGui frame, and
+// one game frame at a time through it (events, presses and touches, the engine, drawing)
+#include "desktop/desktop_app.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+
+#include <SDL2/SDL.h>
+#include <backends/imgui_impl_opengl3.h>
+#include <backends/imgui_impl_sdl.h>
+#include <epoxy/gl.h>
+#include <imgui.h>
+
+#include "desktop/advert_overlay.h"
+#include "desktop/desktop_device.h"
+#include "desktop/desktop_share.h"
+#include "desktop/input_recorder.h"
+#include "desktop/scene_renderer.h"
+#include "desktop/sdl_audio.h"
+#include "desktop/ui_theme.h"
+#include "desktop/widget_painter.h"
+#include "platform/engine.h"
+#include "platform/scene.h"
+
+#ifndef CROWDRUN_FONT
+#define CROWDRUN_FONT ""
+#endif
+
+namespace crowdrun {
+
+namespace {
+
+double nowMs() {
+  using namespace std::chrono;
+  return duration<double, std::milli>(steady_clock::now().time_since_epoch()).count();
+}
+
+const Colour kLetterbox{0.06f, 0.06f, 0.08f, 1.0f};
+
+// The window for the display: the phone's shape, as tall as fits with some room to spare.
+void fitToDisplay(int& w, int& h) {
+  SDL_Rect usable;
+  if (SDL_GetDisplayUsableBounds(0, &usable) != 0 || usable.w <= 0 || usable.h <= 0) return;
+  const float scale = std::min({1.0f, 0.92f * static_cast<float>(usable.h) / static_cast<float>(h),
+                                0.92f * static_cast<float>(usable.w) / static_cast<float>(w)});
+  w = std::max(180, static_cast<int>(std::lround(static_cast<float>(w) * scale)));
+  h = std::max(320, static_cast<int>(std::lround(static_cast<float>(h) * scale)));
+}
+
+}  // namespace
+
+std::unique_ptr<DesktopApp> DesktopApp::open(const DesktopConfig& config, std::string& error, std::string& warning) {
+  std::unique_ptr<DesktopApp> app(new DesktopApp());
+  SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_GAMECONTROLLER) != 0 &&
+      SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    error = std::string("cannot start the video system: ") + SDL_GetError();
+    return nullptr;
+  }
+  app->sdlStarted_ = true;
+
+  int w = std::max(config.width, 90), h = std::max(config.height, 160);
+  if (config.fitToDisplay) fitToDisplay(w, h);
+  const Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+  int samples = std::max(config.multisample, 0);
+  while (true) {
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_FLAGS, SDL_GL_CONTEXT_FORWARD_COMPATIBLE_FLAG);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, samples > 0 ? 1 : 0);
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, samples);
+    app->window_ = SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
+    if (app->window_) app->gl_ = SDL_GL_CreateContext(app->window_);
+    bool again = false;
+    if (app->gl_ && samples > 0 && !config.multisampleInSoftware) {
+      // A software renderer smooths edges at a price a steady 60 frames cannot pay.
+      SDL_GL_MakeCurrent(app->window_, app->gl_);
+      const auto* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+      const std::string renderer = name ? name : "";
+      again = renderer.find("llvmpipe") != std::string::npos || renderer.find("softpipe") != std::string::npos;
+    }
+    if (app->gl_ && !again) break;
+    if (app->gl_) {
+      SDL_GL_MakeCurrent(app->window_, nullptr);
+      SDL_GL_DeleteContext(app->gl_);
+    }
+    app->gl_ = nullptr;
+    if (app->window_) SDL_DestroyWindow(app->window_);
+    app->window_ = nullptr;
+    if (samples == 0) {
+      error = std::string("cannot open an OpenGL 3.3 window: ") + SDL_GetError();
+      return nullptr;
+    }
+    samples = 0;
+  }
+  SDL_SetWindowMinimumSize(app->window_, 180, 320);
+  SDL_GL_MakeCurrent(app->window_, app->gl_);
+  if (epoxy_gl_version() < 33) {
+    error = "OpenGL 3.3 is not available (the driver offers " + std::to_string(epoxy_gl_version()) + ")";
+    return nullptr;
+  }
+  if (config.vsync && SDL_GL_SetSwapInterval(1) != 0) SDL_GL_SetSwapInterval(0);
+  if (!config.vsync) SDL_GL_SetSwapInterval(0);
+
+  IMGUI_CHECKVERSION();
+  ImGui::CreateContext();
+  app->imguiStarted_ = true;
+  ImGuiIO& io = ImGui::GetIO();
+  io.IniFilename = nullptr;
+  io.LogFilename = nullptr;
+  ImGui_ImplSDL2_InitForOpenGL(app->window_, app->gl_);
+  ImGui_ImplOpenGL3_Init("#version 330 core");
+  app->theme_ = std::make_unique<UiTheme>();
+  std::string fontProblem;
+  if (!app->theme_->load(config.fontPath.empty() ? CROWDRUN_FONT : config.fontPath, fontProblem)) warning = fontProblem;
+  app->painter_ = std::make_unique<WidgetPainter>(*app->theme_);
+  app->renderer_ = std::make_unique<SceneRenderer>();
+  if (!app->renderer_->init(error)) return nullptr;
+
+  app->audio_ = std::make_unique<SdlAudio>(config.soundDevice);
+  if (config.soundDevice && !app->audio_->deviceOpen()) {
+    if (!warning.empty()) warning += "; ";
+    warning += "no sound device, playing silently";
+  }
+  app->device_ = std::make_unique<DesktopDevice>();
+  app->share_ = std::make_unique<DesktopShare>();
+  app->overlay_ = std::make_unique<AdvertOverlay>(app->share_.get());
+  return app;
+}
+
+DesktopApp::~DesktopApp() {
+  overlay_.reset();
+  renderer_.reset();  // its GL objects go while the context is there
+  painter_.reset();
+  if (imguiStarted_) {
+    ImGui_ImplOpenGL3_Shutdown();
+    ImGui_ImplSDL2_Shutdown();
+    ImGui::DestroyContext();
+  }
+  theme_.reset();
+  if (gl_) {
+    // A context still current when deleted is only marked for deletion, and outlives the driver.
+    SDL_GL_MakeCurrent(window_, nullptr);
+    SDL_GL_DeleteContext(gl_);
+  }
+  if (window_) SDL_DestroyWindow(window_);
+  share_.reset();
+  device_.reset();
+  audio_.reset();
+  if (sdlStarted_) SDL_Quit();
+}
+
+bool DesktopApp::quitRequested() const { return closed_ || (device_ && device_->quitRequested()); }
+
+ScreenFit DesktopApp::fit() const {
+  int w = 0, h = 0;
+  SDL_GetWindowSize(window_, &w, &h);
+  return ScreenFit::fit(Vec2{static_cast<float>(w), static_cast<float>(h)});
+}
+
+void DesktopApp::pollEvents() {
+  SDL_Event e;
+  while (SDL_PollEvent(&e)) {
+    ImGui_ImplSDL2_ProcessEvent(&e);
+    device_->handleEvent(e);
+    switch (e.type) {
+      case SDL_QUIT: closed_ = true; break;
+      case SDL_WINDOWEVENT:
+        if (e.window.event == SDL_WINDOWEVENT_CLOSE) closed_ = true;
+        break;
+      case SDL_KEYDOWN:
+        if (!e.key.repeat && (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK))
+          pending_.push_back({Pending::What::Back, {}, {}});
+        break;
+      case SDL_MOUSEMOTION:
+        mouse_ = {static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)};
+        if (e.motion.which != SDL_TOUCH_MOUSEID)
+          pending_.push_back({Pending::What::Drag, PointerSource::mouse(), mouse_});
+        break;
+      case SDL_MOUSEBUTTONDOWN:
+      case SDL_MOUSEBUTTONUP: {
+        if (e.button.button != SDL_BUTTON_LEFT) break;
+        const bool down = e.type == SDL_MOUSEBUTTONDOWN;
+        mouse_ = {static_cast<float>(e.button.x), static_cast<float>(e.button.y)};
+        mouseDown_ = down;
+        if (down) mouseClicked_ = true;
+        // A touch screen's fingers come as finger events; their copies as mouse events are ImGui's.
+        if (e.button.which != SDL_TOUCH_MOUSEID)
+          pending_.push_back({down ? Pending::What::Press : Pending::What::Release, PointerSource::mouse(), mouse_});
+        break;
+      }
+      case SDL_FINGERDOWN:
+      case SDL_FINGERMOTION:
+      case SDL_FINGERUP: {
+        int w = 0, h = 0;
+        SDL_GetWindowSize(window_, &w, &h);
+        const Vec2 at{e.tfinger.x * static_cast<float>(w), e.tfinger.y * static_cast<float>(h)};
+        const Pending::What what = e.type == SDL_FINGERDOWN ? Pending::What::Press
+                                   : e.type == SDL_FINGERUP ? Pending::What::Release
+                                                            : Pending::What::Drag;
+        pending_.push_back({what, PointerSource::touch(static_cast<std::int64_t>(e.tfinger.fingerId)), at});
+        break;
+      }
+      default: break;
+    }
+  }
+}
+
+void DesktopApp::give(const ScriptEvent& event, std::uint64_t frame) {
+  // The recorder says where a replay will put the finger; the game gets that very position.
+  const ScriptEvent e = recorder_ ? recorder_->record(frame, event) : event;
+  PointerRouter::apply(e, touches_);
+}
+
+void DesktopApp::routePointers(Engine& engine, std::uint64_t frame, bool captured) {
+  const ScreenFit f = fit();
+  for (const Pending& p : pending_) {
+    const Vec2 at = f.toGame(p.window);
+    switch (p.what) {
+      case Pending::What::Press: router_.press(p.source, at, captured); break;
+      case Pending::What::Drag: router_.drag(p.source, at); break;
+      case Pending::What::Release: router_.release(p.source, at); break;
+      case Pending::What::Back: router_.back(); break;
+    }
+  }
+  pending_.clear();
+  for (const ScriptEvent& e : router_.takeEvents()) give(e, frame);
+
+  Scene& scene = *engine.scene();
+  for (const ObjectRef& ref : router_.takeClicks()) {
+    GameObject* o = ref.get();
+    const Button* b = o ? o->get<Button>() : nullptr;
+    if (!b || !o->activeInHierarchy() || !b->interactable) continue;
+    if (recorder_) recorder_->press(frame, InputRecorder::pressName(scene, *o));
+    std::string why;
+    if (!scene.press(*o, why)) engine.context().log().write("button " + o->name() + " did nothing: " + why);
+  }
+}
+
+void DesktopApp::draw(Scene& scene, RgbImage* capture) {
+  const double start = nowMs();
+  int dw = 0, dh = 0;
+  SDL_GL_GetDrawableSize(window_, &dw, &dh);
+  ScreenFit winFit = fit();
+  // The drawable may have more pixels than the window has points (a high-density screen).
+  const float density = winFit.window.x > 0.0f ? static_cast<float>(dw) / winFit.window.x : 1.0f;
+  const Vec2 shake = device_->shakeOffset(desktopSeconds()) * winFit.scale;
+  winFit.origin += shake;
+
+  glDisable(GL_SCISSOR_TEST);
+  glViewport(0, 0, dw, dh);
+  glClearColor(kLetterbox.x, kLetterbox.y, kLetterbox.z, 1.0f);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  Viewport vp;
+  vp.x = static_cast<int>(std::lround(winFit.origin.x * density));
+  vp.width = static_cast<int>(std::lround(winFit.size().x * density));
+  vp.height = static_cast<int>(std::lround(winFit.size().y * density));
+  vp.y = dh - static_cast<int>(std::lround(winFit.origin.y * density)) - vp.height;
+  renderer_->draw(scene, particles_, vp);
+
+  router_.setZones(painter_->draw(scene, winFit, router_.heldButton(), *ImGui::GetBackgroundDrawList()));
+  if (ads_) {
+    const Vec2 o = winFit.origin, s = winFit.size();
+    overlay_->draw(*ads_, ScreenRect{o.x, o.y, s.x, s.y});
+  }
+  ImGui::Render();
+  glViewport(0, 0, dw, dh);
+  ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+  if (capture) *capture = Screenshot::read(dw, dh);
+  times_.draw = nowMs() - start;
+  SDL_GL_SwapWindow(window_);
+}
+
+bool DesktopApp::step(Engine& engine, const BeforeFrame& before, RgbImage* capture) {
+  if (!engine.scene()) return false;
+  pollEvents();
+
+  ImGui_ImplOpenGL3_NewFrame();
+  ImGui_ImplSDL2_NewFrame();
+  // ImGui's SDL backend asks SDL for the mouse, which can be stale (under Xvfb, or for events
+  // that did not come from a real mouse): tell it what the events said.
+  ImGuiIO& io = ImGui::GetIO();
+  io.MousePos = ImVec2(mouse_.x, mouse_.y);
+  io.MouseDown[0] = mouseDown_ || mouseClicked_;
+  mouseClicked_ = false;
+  ImGui::NewFrame();
+
+  // Presses on an advert (or anything else ImGui shows) are not the game's.
+  const bool captured = io.WantCaptureMouse || overlay_->covering();
+  const std::uint64_t frame = engine.time().frameCount + 1;
+  routePointers(engine, frame, captured);
+  if (before && engine.scene()) before(frame, touches_, *engine.scene());
+
+  touches_.emit(input_);
+  const double start = nowMs();
+  engine.frame(kFrameSeconds);
+  times_.update = nowMs() - start;
+  Scene* scene = engine.scene();
+  if (!scene) {
+    ImGui::EndFrame();
+    return false;
+  }
+  if (engine.scenesLoaded() != loads_) {
+    loads_ = engine.scenesLoaded();
+    particles_.clear();
+  }
+  particles_.update(*scene, engine.time().deltaTime);
+  draw(*scene, capture);
+  return true;
+}
+
+}  // namespace crowdrun

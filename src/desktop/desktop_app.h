@@ -1,0 +1,129 @@
+// the desktop front end: the phone-shaped window with its OpenGL context and ImGui frame, and
+// one game frame at a time through it (events, presses and touches, the engine, drawing)
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "desktop/particle_field.h"
+#include "desktop/pointer_router.h"
+#include "desktop/scene_renderer.h"
+#include "desktop/screen_fit.h"
+#include "desktop/screenshot.h"
+#include "platform/input.h"
+
+struct SDL_Window;
+union SDL_Event;
+
+namespace crowdrun {
+
+class AdvertOverlay;
+class DesktopDevice;
+class DesktopShare;
+class Engine;
+class InputRecorder;
+class Scene;
+class SdlAudio;
+class SimulatedAdvertising;
+class UiTheme;
+class WidgetPainter;
+
+struct DesktopConfig {
+  int width = 720;  // window points
+  int height = 1280;
+  bool fitToDisplay = false;  // shrink the window to fit the desktop, keeping the phone's shape
+  bool vsync = false;
+  bool soundDevice = true;             // open a sound device (without one the game plays silently)
+  int multisample = 4;                 // 0 for none
+  bool multisampleInSoftware = false;  // keep it on a software renderer too (it costs a third of a frame there)
+  std::string title = "Crowd Run";
+  std::string fontPath;  // empty: the game's font
+};
+
+// How long the last frame's parts took, in milliseconds of real time.
+struct FrameTimes {
+  double update = 0.0;  // the engine's frame
+  double draw = 0.0;    // the 3D view, the widgets and the overlay, until the frame was submitted
+};
+
+class DesktopApp {
+ public:
+  static constexpr double kFrameSeconds = 1.0 / 60.0;
+
+  // Opens the window, OpenGL 3.3 and ImGui; nullptr with a one-line reason when it cannot.
+  // `warning` gets a line about what works less well than it should (no font, no sound).
+  static std::unique_ptr<DesktopApp> open(const DesktopConfig& config, std::string& error, std::string& warning);
+  ~DesktopApp();
+  DesktopApp(const DesktopApp&) = delete;
+  DesktopApp& operator=(const DesktopApp&) = delete;
+
+  // The services the window offers the game; they outlive any engine made with them.
+  Input& input() { return input_; }
+  SdlAudio& audio() { return *audio_; }
+  DesktopDevice& device() { return *device_; }
+  DesktopShare& share() { return *share_; }
+  // The adverts drawn over the game, and where the player's input is recorded (either may be null).
+  void setAdverts(SimulatedAdvertising* ads) { ads_ = ads; }
+  void setRecorder(InputRecorder* recorder) { recorder_ = recorder; }
+
+  // Extra input for the coming frame (an input script): called once the window's own events are
+  // routed, with the number the frame will have.
+  using BeforeFrame = std::function<void(std::uint64_t frame, TouchTracker& touches, Scene& scene)>;
+  // One frame: the window's events; presses on buttons and touches for the game; `before`;
+  // the engine's frame of 1/60 s; the scene, its widgets and the adverts drawn and shown. With
+  // `capture`, the picture is read back into it before it is shown. False when there is no scene
+  // to run (it failed to load).
+  bool step(Engine& engine, const BeforeFrame& before = {}, RgbImage* capture = nullptr);
+
+  // The window was closed or the game asked to quit.
+  bool quitRequested() const;
+  const FrameTimes& times() const { return times_; }
+  // What the last frame's 3D view drew.
+  SceneRenderer::Stats renderStats() const { return renderer_->stats(); }
+  PointerRouter& pointer() { return router_; }
+  SDL_Window* window() const { return window_; }
+  // Where the game screen sits in the window now.
+  ScreenFit fit() const;
+
+ private:
+  DesktopApp() = default;
+  struct Pending {
+    enum class What : std::uint8_t { Press, Drag, Release, Back } what;
+    PointerSource source;
+    Vec2 window{0.0f};  // window points
+  };
+  void pollEvents();
+  void routePointers(Engine& engine, std::uint64_t frame, bool captured);
+  void draw(Scene& scene, RgbImage* capture);
+  void give(const ScriptEvent& event, std::uint64_t frame);
+
+  SDL_Window* window_ = nullptr;
+  void* gl_ = nullptr;
+  bool sdlStarted_ = false;
+  bool imguiStarted_ = false;
+  bool closed_ = false;
+  std::unique_ptr<SdlAudio> audio_;
+  std::unique_ptr<DesktopDevice> device_;
+  std::unique_ptr<DesktopShare> share_;
+  std::unique_ptr<AdvertOverlay> overlay_;
+  std::unique_ptr<UiTheme> theme_;
+  std::unique_ptr<WidgetPainter> painter_;
+  std::unique_ptr<SceneRenderer> renderer_;
+  SimulatedAdvertising* ads_ = nullptr;
+  InputRecorder* recorder_ = nullptr;
+  ParticleField particles_;
+  PointerRouter router_;
+  TouchTracker touches_;
+  Input input_;
+  std::vector<Pending> pending_;
+  Vec2 mouse_{-1.0e6f};
+  bool mouseDown_ = false;
+  bool mouseClicked_ = false;  // went down since the last ImGui frame
+  std::uint64_t loads_ = 0;
+  FrameTimes times_;
+};
+
+}  // namespace crowdrun

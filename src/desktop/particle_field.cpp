@@ -1,0 +1,75 @@
+// particles: short-lived bits thrown out by the scene's particle systems, in their start colour
+#include "desktop/particle_field.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/scene.h"
+
+namespace crowdrun {
+
+namespace {
+constexpr float kGravity = -6.0f;
+}
+
+float Particle::drawnSize() const {
+  const float left = std::clamp(1.0f - age / life, 0.0f, 1.0f);
+  return size * std::sqrt(left);
+}
+
+void ParticleField::clear() {
+  emitters_.clear();
+  particles_.clear();
+}
+
+void ParticleField::burst(Vec3 at, Colour colour, float life, float scale) {
+  for (int i = 0; i < kBurst && particles_.size() < kLimit; ++i) {
+    Particle p;
+    p.position = at;
+    const float yaw = uniform(0.0f, 6.2831853f);
+    const float up = uniform(0.15f, 1.0f);
+    const float flat = std::sqrt(1.0f - up * up);
+    p.velocity = Vec3{std::cos(yaw) * flat, up, std::sin(yaw) * flat} * uniform(2.0f, 5.5f) * scale;
+    p.spinAxis = glm::normalize(Vec3{uniform(-1.0f, 1.0f), uniform(0.1f, 1.0f), uniform(-1.0f, 1.0f)});
+    p.spin = uniform(-540.0f, 540.0f);
+    const float shade = uniform(0.8f, 1.15f);
+    p.colour = Colour{glm::clamp(Vec3(colour) * shade, Vec3{0.0f}, Vec3{1.0f}), colour.w};
+    p.size = uniform(0.12f, 0.26f) * scale;
+    p.life = life * uniform(0.6f, 1.0f);
+    particles_.push_back(p);
+  }
+}
+
+void ParticleField::update(const Scene& scene, float dt) {
+  for (auto& [id, e] : emitters_) e.seen = false;
+  for (const auto& o : scene.objects()) {
+    const ParticleSystem* ps = o->get<ParticleSystem>();
+    if (!ps || !o->activeInHierarchy() || !ps->playing) continue;
+    const float life = std::clamp(ps->duration, 0.3f, 2.5f);
+    const Vec3 s = glm::abs(o->lossyScale());
+    const float scale = std::clamp(std::max({s.x, s.y, s.z}), 0.2f, 5.0f);
+    auto [it, fresh] = emitters_.try_emplace(o->id());
+    Emitter& e = it->second;
+    e.seen = true;
+    if (fresh) {
+      burst(o->position(), ps->startColour, life, scale);
+      continue;
+    }
+    e.sinceBurst += dt;
+    if (e.sinceBurst >= std::max(ps->duration, 0.1f)) {
+      e.sinceBurst = 0.0;
+      burst(o->position(), ps->startColour, life, scale);
+    }
+  }
+  // A system that stopped or went away starts with a fresh burst when it plays again.
+  std::erase_if(emitters_, [](const auto& kv) { return !kv.second.seen; });
+
+  for (Particle& p : particles_) {
+    p.age += dt;
+    p.velocity.y += kGravity * dt;
+    p.position += p.velocity * dt;
+  }
+  std::erase_if(particles_, [](const Particle& p) { return p.age >= p.life; });
+}
+
+}  // namespace crowdrun

@@ -1,0 +1,59 @@
+// particles: short-lived bits thrown out by the scene's particle systems, in their start colour
+#pragma once
+
+#include <cstdint>
+#include <random>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/math.h"
+
+namespace crowdrun {
+
+class Scene;
+
+struct Particle {
+  Vec3 position{0.0f};
+  Vec3 velocity{0.0f};
+  Vec3 spinAxis{0.0f, 1.0f, 0.0f};
+  Colour colour{1.0f};
+  float size = 0.2f;
+  float age = 0.0f;
+  float life = 1.0f;
+  float spin = 0.0f;  // degrees per second
+
+  float angle() const { return spin * age; }
+  float drawnSize() const;  // shrinks to nothing as it ages
+};
+
+class ParticleField {
+ public:
+  static constexpr int kBurst = 28;
+  static constexpr std::size_t kLimit = 30000;
+
+  // Its own random source: drawing never touches the game's.
+  explicit ParticleField(std::uint32_t seed = 1) : random_(seed) {}
+
+  // Follows the scene's particle systems: each playing one on an active object throws a burst
+  // when it starts and again every `duration` seconds while it plays; then every particle moves
+  // and ages by `dt` game seconds (nothing moves while the game is frozen).
+  void update(const Scene& scene, float dt);
+  // A new scene: its objects are not the old one's.
+  void clear();
+
+  const std::vector<Particle>& particles() const { return particles_; }
+
+ private:
+  struct Emitter {
+    double sinceBurst = 0.0;
+    bool seen = false;
+  };
+  void burst(Vec3 at, Colour colour, float life, float scale);
+  float uniform(float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(random_); }
+
+  std::minstd_rand random_;
+  std::unordered_map<std::uint64_t, Emitter> emitters_;
+  std::vector<Particle> particles_;
+};
+
+}  // namespace crowdrun

@@ -1,0 +1,133 @@
+// `crowdrun play`: the game in a window with the player's own store, or a fixed number of frames
+// ending in a screenshot
+#include "desktop/play_command.h"
+
+#include <filesystem>
+#include <iostream>
+#include <memory>
+
+#include "core/keys.h"
+#include "core/levels.h"
+#include "desktop/desktop_app.h"
+#include "desktop/desktop_device.h"
+#include "desktop/desktop_share.h"
+#include "desktop/frame_pacer.h"
+#include "desktop/input_recorder.h"
+#include "desktop/sdl_audio.h"
+#include "platform/engine.h"
+#include "platform/store.h"
+#include "scenes/game_data.h"
+#include "sim/input_script.h"
+
+namespace crowdrun {
+
+int runPlay(const PlayOptions& o, std::ostream& err) {
+  auto fail = [&err](const std::string& why) {
+    err << "crowdrun play: " << why << "\n";
+    return 2;
+  };
+  if (o.level != 0 && (o.level < 1 || o.level > kLevelCount))
+    return fail("--level must be between 1 and " + std::to_string(kLevelCount) + ", got " + std::to_string(o.level));
+  const bool shooting = !o.screenshot.empty();
+  if (shooting && o.frames < 1) return fail("--screenshot needs --frames of 1 or more");
+
+  if (shooting) {
+    // Find out now, not after the run, that the picture has nowhere to go.
+    const std::filesystem::path folder = std::filesystem::path(o.screenshot).parent_path();
+    if (std::error_code ec; !folder.empty() && !std::filesystem::is_directory(folder, ec))
+      return fail("--screenshot: the folder of '" + o.screenshot + "' is not there");
+  }
+  std::string error;
+  InputScript script;
+  if (!o.input.empty() && !InputScript::load(o.input, script, error)) return fail(error);
+  const std::string dataDir = o.dataDir.empty() ? GameData::defaultDataDir() : o.dataDir;
+  const std::string levelsDir = o.levelsDir.empty() ? dataDir + "/levels" : o.levelsDir;
+  if (std::error_code ec; !o.levelsDir.empty() && !std::filesystem::is_directory(o.levelsDir, ec))
+    return fail("--levels: '" + o.levelsDir + "' is not a folder");
+  auto data = GameData::load(dataDir, levelsDir, error);
+  if (!data) return fail(error);
+  auto store = openSqliteStore(o.store.empty() ? defaultStorePath() : o.store, error);
+  if (!store) return fail(error);
+  for (const auto& s : o.sets) {
+    if (s.isFloat)
+      store->setFloat(s.key, s.floatValue);
+    else
+      store->setInt(s.key, s.intValue);
+  }
+  if (o.level != 0) {
+    // Playing a chosen level: that level is where the next load of the game scene goes.
+    store->setInt(keys::LevelNo, o.level);
+    store->setInt(keys::First, 1);
+  }
+
+  // A screenshot run is a fixed picture of the screen at full size, as fast as it can be drawn;
+  // a person's game fits the desktop and keeps to 60 frames per second.
+  DesktopConfig config;
+  config.fitToDisplay = !shooting;
+  config.vsync = !shooting;
+  config.multisampleInSoftware = shooting;
+  std::string warning;
+  auto app = DesktopApp::open(config, error, warning);
+  if (!app) return fail(error);
+  if (!warning.empty()) err << "crowdrun play: " << warning << "\n";
+
+  Random random(o.seed);
+  Log log;
+  log.setEcho(false);
+  EventLog events;
+  SimulatedAdvertising ads(*store);
+  ads.available = o.adsAvailable;
+  // On screen a video plays until it is watched or closed; a screenshot run finishes adverts at
+  // once, as the headless run does, so both go the same way with the same input.
+  ads.autoFinish = shooting;
+  Services services;
+  services.store = store.get();
+  services.input = &app->input();
+  services.random = &random;
+  services.log = &log;
+  services.events = &events;
+  services.device = &app->device();
+  services.ads = &ads;
+  services.share = &app->share();
+  services.audio = &app->audio();
+  app->setAdverts(&ads);
+
+  std::unique_ptr<InputRecorder> recorder;
+  if (!o.record.empty()) {
+    recorder = std::make_unique<InputRecorder>();
+    recorder->note("recorded by crowdrun play; replay with: crowdrun sim --input FILE" +
+                   (o.level ? " --level " + std::to_string(o.level) : std::string()) + " --seed " +
+                   std::to_string(o.seed));
+    app->setRecorder(recorder.get());
+  }
+
+  Engine engine(services);
+  GameData::addScenes(engine, data);
+  if (!engine.loadNow(o.level != 0 ? kGameScene : kSplashScene)) return fail(engine.lastError());
+
+  ScriptPlayer player(script);
+  auto scripted = [&](std::uint64_t frame, TouchTracker& touches, Scene& scene) {
+    for (const ScriptEvent* e : player.apply(frame, touches)) {
+      std::string why;
+      if (!pressButton(scene, e->what, why)) {
+        events.record("press failed", {{"press", e->what}, {"reason", why}});
+        log.write("press " + e->what + " failed: " + why);
+      }
+    }
+  };
+  FramePacer pacer;
+  RgbImage picture;
+  for (std::int64_t ran = 0; (o.frames < 0 || ran < o.frames) && !app->quitRequested(); ++ran) {
+    const bool last = shooting && ran + 1 == o.frames;
+    if (!app->step(engine, scripted, last ? &picture : nullptr)) {
+      if (!engine.scene()) return fail(engine.lastError());
+      break;
+    }
+    if (!shooting) pacer.wait();
+  }
+  if (recorder && !recorder->save(o.record, error)) return fail(error);
+  if (shooting && !Screenshot::writePng(picture, o.screenshot, error)) return fail(error);
+  return 0;
+}
+
+}  // namespace crowdrun

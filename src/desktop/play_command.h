@@ -1,0 +1,32 @@
+// `crowdrun play`: the game in a window with the player's own store, or a fixed number of frames
+// ending in a screenshot
+#pragma once
+
+#include <cstdint>
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+#include "sim/sim_run.h"
+
+namespace crowdrun {
+
+struct PlayOptions {
+  int level = 0;  // 0: start at the splash scene with whatever the store holds
+  std::uint64_t seed = 1;
+  std::string store;      // empty: the player's own store
+  std::string dataDir;    // empty: the game's data folder
+  std::string levelsDir;  // empty: <dataDir>/levels
+  std::vector<StoreSetting> sets;
+  std::int64_t frames = -1;  // stop after this many frames; -1: play until the window closes
+  std::string screenshot;    // after the last frame, save the window here as PNG (needs frames >= 1)
+  std::string input;         // an input script to play, as `crowdrun sim --input` does
+  std::string record;        // write what the player did here as an input script
+  bool adsAvailable = true;
+};
+
+// Runs the game in a window. Returns the process exit status: 0 when it ran, 2 for a bad option,
+// data file or store, or a window that cannot be opened (after a one-line message on `err`).
+int runPlay(const PlayOptions& options, std::ostream& err);
+
+}  // namespace crowdrun

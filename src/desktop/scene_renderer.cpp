@@ -1,0 +1,386 @@
+// the 3D view: every renderer of the scene drawn through the main camera with a light and
+// distance fog, many objects of one shape in one instanced draw; particles and lines
+#include "desktop/scene_renderer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+
+#include <epoxy/gl.h>
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/type_ptr.hpp>
+
+#include "desktop/particle_field.h"
+#include "platform/scene.h"
+
+namespace crowdrun {
+
+namespace {
+
+// Lit per vertex: a software renderer's cost goes with what each triangle carries to its pixels,
+// and smooth low-poly shapes look the same lit this way.
+const char* kLitVertex = R"(#version 330 core
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in mat4 aModel;
+layout(location = 6) in vec4 aColour;
+uniform mat4 uViewProj;
+uniform vec3 uLight;
+uniform vec3 uCamera;
+out vec4 vColour;
+out float vDistance;
+void main() {
+  vec4 world = aModel * vec4(aPosition, 1.0);
+  mat3 m = mat3(aModel);
+  // The inverse-transpose of rotation times scale, without inverting a matrix per vertex.
+  vec3 s2 = vec3(dot(m[0], m[0]), dot(m[1], m[1]), dot(m[2], m[2]));
+  vec3 n = normalize(m * (aNormal / max(s2, vec3(1e-8))));
+  float diffuse = max(dot(n, uLight), 0.0);
+  float sky = 0.5 + 0.5 * n.y;
+  vec3 lit = aColour.rgb * (0.5 + 0.15 * sky + 0.45 * diffuse);
+  float dist = length(uCamera - world.xyz);
+  vColour = vec4(lit, aColour.a);
+  vDistance = dist;
+  gl_Position = uViewProj * world;
+}
+)";
+
+// Fog per pixel: the ground is one long box, and fog between its far and near corners would
+// wash out the road at the camera's feet.
+const char* kLitFragment = R"(#version 330 core
+in vec4 vColour;
+in float vDistance;
+uniform vec3 uFogColour;
+uniform vec2 uFog;
+out vec4 oColour;
+void main() {
+  float f = clamp((vDistance - uFog.x) / (uFog.y - uFog.x), 0.0, 1.0);
+  oColour = vec4(mix(vColour.rgb, uFogColour, f), vColour.a);
+}
+)";
+
+const char* kLineVertex = R"(#version 330 core
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec4 aColour;
+uniform mat4 uViewProj;
+out vec3 vWorld;
+out vec4 vColour;
+void main() {
+  vWorld = aPosition;
+  vColour = aColour;
+  gl_Position = uViewProj * vec4(aPosition, 1.0);
+}
+)";
+
+const char* kLineFragment = R"(#version 330 core
+in vec3 vWorld;
+in vec4 vColour;
+uniform vec3 uCamera;
+uniform vec3 uFogColour;
+uniform vec2 uFog;
+out vec4 oColour;
+void main() {
+  float f = clamp((length(vWorld - uCamera) - uFog.x) / (uFog.y - uFog.x), 0.0, 1.0);
+  oColour = vec4(mix(vColour.rgb, uFogColour, f), vColour.a);
+}
+)";
+
+GLuint compile(GLenum type, const char* source, std::string& error) {
+  GLuint s = glCreateShader(type);
+  glShaderSource(s, 1, &source, nullptr);
+  glCompileShader(s);
+  GLint ok = 0;
+  glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+  if (!ok) {
+    char log[1024] = {};
+    glGetShaderInfoLog(s, sizeof log, nullptr, log);
+    error = std::string("shader does not compile: ") + log;
+    glDeleteShader(s);
+    return 0;
+  }
+  return s;
+}
+
+GLuint link(const char* vertex, const char* fragment, std::string& error) {
+  GLuint vs = compile(GL_VERTEX_SHADER, vertex, error);
+  if (!vs) return 0;
+  GLuint fs = compile(GL_FRAGMENT_SHADER, fragment, error);
+  if (!fs) {
+    glDeleteShader(vs);
+    return 0;
+  }
+  GLuint p = glCreateProgram();
+  glAttachShader(p, vs);
+  glAttachShader(p, fs);
+  glLinkProgram(p);
+  glDeleteShader(vs);
+  glDeleteShader(fs);
+  GLint ok = 0;
+  glGetProgramiv(p, GL_LINK_STATUS, &ok);
+  if (!ok) {
+    char log[1024] = {};
+    glGetProgramInfoLog(p, sizeof log, nullptr, log);
+    error = std::string("shaders do not link: ") + log;
+    glDeleteProgram(p);
+    return 0;
+  }
+  return p;
+}
+
+glm::mat4 modelMatrix(const GameObject& o) {
+  glm::mat4 m = glm::translate(glm::mat4(1.0f), o.position());
+  m *= glm::mat4_cast(o.rotation());
+  return glm::scale(m, o.lossyScale());
+}
+
+}  // namespace
+
+Colour SceneRenderer::objectColour(const Scene& scene, std::string_view material, Colour tint) {
+  const Colour base = material.empty() ? Colour{1.0f} : scene.materialColour(material);
+  return base * tint;
+}
+
+SceneRenderer::~SceneRenderer() {
+  if (!ready_) return;
+  for (Mesh& m : meshes_) {
+    glDeleteVertexArrays(2, m.vao);
+    glDeleteBuffers(2, m.instanceVbo);
+    glDeleteBuffers(1, &m.vbo);
+    glDeleteBuffers(1, &m.ebo);
+  }
+  glDeleteVertexArrays(1, &lineVao_);
+  glDeleteBuffers(1, &lineVbo_);
+  glDeleteProgram(litProgram_);
+  glDeleteProgram(lineProgram_);
+}
+
+bool SceneRenderer::init(std::string& error) {
+  litProgram_ = link(kLitVertex, kLitFragment, error);
+  if (!litProgram_) return false;
+  lineProgram_ = link(kLineVertex, kLineFragment, error);
+  if (!lineProgram_) return false;
+  litViewProj_ = glGetUniformLocation(litProgram_, "uViewProj");
+  litLight_ = glGetUniformLocation(litProgram_, "uLight");
+  litCamera_ = glGetUniformLocation(litProgram_, "uCamera");
+  litFogColour_ = glGetUniformLocation(litProgram_, "uFogColour");
+  litFog_ = glGetUniformLocation(litProgram_, "uFog");
+  lineViewProj_ = glGetUniformLocation(lineProgram_, "uViewProj");
+  lineCamera_ = glGetUniformLocation(lineProgram_, "uCamera");
+  lineFogColour_ = glGetUniformLocation(lineProgram_, "uFogColour");
+  lineFog_ = glGetUniformLocation(lineProgram_, "uFog");
+
+  for (std::size_t k = 0; k < kDrawnMeshes; ++k) {
+    const MeshData data = k == kCloseCharacterMesh ? MeshLibrary::build(MeshKind::Character, MeshDetail::Close)
+                          : k == kFarCharacterMesh ? MeshLibrary::build(MeshKind::Character, MeshDetail::Distant)
+                                                   : MeshLibrary::build(static_cast<MeshKind>(k));
+    Mesh& m = meshes_[k];
+    std::vector<float> interleaved;
+    interleaved.reserve(data.positions.size() * 6);
+    for (std::size_t i = 0; i < data.positions.size(); ++i) {
+      const Vec3 p = data.positions[i], n = data.normals[i];
+      interleaved.insert(interleaved.end(), {p.x, p.y, p.z, n.x, n.y, n.z});
+    }
+    m.indexCount = static_cast<int>(data.indices.size());
+    glGenBuffers(1, &m.vbo);
+    glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(interleaved.size() * sizeof(float)), interleaved.data(),
+                 GL_STATIC_DRAW);
+    glGenBuffers(1, &m.ebo);
+    glGenVertexArrays(2, m.vao);
+    glGenBuffers(2, m.instanceVbo);
+    for (int pass = 0; pass < 2; ++pass) {
+      glBindVertexArray(m.vao[pass]);
+      glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ebo);
+      if (pass == 0)
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.indices.size() * sizeof(std::uint32_t)),
+                     data.indices.data(), GL_STATIC_DRAW);
+      glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
+      glEnableVertexAttribArray(0);
+      glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float), nullptr);
+      glEnableVertexAttribArray(1);
+      glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float), reinterpret_cast<void*>(3 * sizeof(float)));
+      glBindBuffer(GL_ARRAY_BUFFER, m.instanceVbo[pass]);
+      for (int c = 0; c < 4; ++c) {
+        glEnableVertexAttribArray(static_cast<GLuint>(2 + c));
+        glVertexAttribPointer(
+            static_cast<GLuint>(2 + c), 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
+            reinterpret_cast<void*>(offsetof(Instance, model) + sizeof(Vec4) * static_cast<std::size_t>(c)));
+        glVertexAttribDivisor(static_cast<GLuint>(2 + c), 1);
+      }
+      glEnableVertexAttribArray(6);
+      glVertexAttribPointer(6, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
+                            reinterpret_cast<void*>(offsetof(Instance, colour)));
+      glVertexAttribDivisor(6, 1);
+    }
+  }
+
+  glGenVertexArrays(1, &lineVao_);
+  glGenBuffers(1, &lineVbo_);
+  glBindVertexArray(lineVao_);
+  glBindBuffer(GL_ARRAY_BUFFER, lineVbo_);
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(LineVertex),
+                        reinterpret_cast<void*>(offsetof(LineVertex, position)));
+  glEnableVertexAttribArray(1);
+  glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, sizeof(LineVertex),
+                        reinterpret_cast<void*>(offsetof(LineVertex, colour)));
+  glBindVertexArray(0);
+  if (GLenum e = glGetError(); e != GL_NO_ERROR) {
+    error = "OpenGL error " + std::to_string(e) + " while setting up the renderer";
+    return false;
+  }
+  ready_ = true;
+  return true;
+}
+
+void SceneRenderer::drawInstances(Mesh& mesh, int pass, const std::vector<Instance>& instances) {
+  if (instances.empty()) return;
+  glBindVertexArray(mesh.vao[pass]);
+  glBindBuffer(GL_ARRAY_BUFFER, mesh.instanceVbo[pass]);
+  // The store only grows: a new one every frame costs a software driver fresh pages each time.
+  if (instances.size() > mesh.capacity[pass]) {
+    mesh.capacity[pass] = std::max<std::size_t>(instances.size() + instances.size() / 2, 64);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.capacity[pass] * sizeof(Instance)), nullptr,
+                 GL_DYNAMIC_DRAW);
+  }
+  glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(instances.size() * sizeof(Instance)), instances.data());
+  glDrawElementsInstanced(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_INT, nullptr,
+                          static_cast<GLsizei>(instances.size()));
+  ++stats_.drawCalls;
+  stats_.instances += static_cast<int>(instances.size());
+}
+
+void SceneRenderer::draw(const Scene& scene, const ParticleField& particles, Viewport vp) {
+  stats_ = {};
+  glViewport(vp.x, vp.y, vp.width, vp.height);
+  glEnable(GL_SCISSOR_TEST);
+  glScissor(vp.x, vp.y, vp.width, vp.height);
+  const GameObject* camObject = scene.mainCamera();
+  const Camera* cam = camObject ? camObject->get<Camera>() : nullptr;
+  const Colour sky = cam ? cam->background : Colour{0.12f, 0.12f, 0.14f, 1.0f};
+  glClearColor(sky.x, sky.y, sky.z, 1.0f);
+  glClearDepth(1.0);
+  glDepthMask(GL_TRUE);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  if (!ready_ || !cam || vp.width <= 0 || vp.height <= 0) {
+    glDisable(GL_SCISSOR_TEST);
+    return;
+  }
+
+  // The world is left-handed (+z forward); OpenGL's eye space looks down -z. Mirroring z in the
+  // view keeps x to the right and y up, and turns outward-wound triangles clockwise on screen.
+  const Vec3 eye = camObject->position();
+  glm::mat4 camWorld = glm::translate(glm::mat4(1.0f), eye) * glm::mat4_cast(camObject->rotation());
+  const glm::mat4 view = glm::scale(glm::mat4(1.0f), Vec3{1.0f, 1.0f, -1.0f}) * glm::inverse(camWorld);
+  const float aspect = static_cast<float>(vp.width) / static_cast<float>(vp.height);
+  const float nearClip = std::max(cam->nearClip, 0.01f);
+  const float farClip = std::max(cam->farClip, nearClip + 0.1f);
+  const glm::mat4 proj =
+      glm::perspective(glm::radians(std::clamp(cam->fieldOfView, 1.0f, 179.0f)), aspect, nearClip, farClip);
+  const glm::mat4 viewProj = proj * view;
+  const Vec3 light = glm::normalize(Vec3{-0.35f, 0.85f, -0.4f});
+  const Vec2 fog{kFogStart, std::min(kFogEnd, farClip)};
+
+  for (auto& kind : buckets_)
+    for (auto& pass : kind) pass.clear();
+  lineVertices_.clear();
+  const Vec3 toEyeFallback{0.0f, 1.0f, 0.0f};
+  for (const auto& o : scene.objects()) {
+    if (!o->activeInHierarchy()) continue;
+    if (const Renderer* r = o->get<Renderer>(); r && r->enabled) {
+      const Colour c = objectColour(scene, r->material, r->tint);
+      if (c.w <= 0.0f) continue;
+      const MeshKind kind = MeshLibrary::kindFor(r->mesh);
+      const glm::mat4 model = modelMatrix(*o);
+      std::size_t slot = static_cast<std::size_t>(kind);
+      if (kind == MeshKind::Character) {
+        const Vec3 at{model[3]};
+        const float height = std::max(glm::length(Vec3{model[1]}), 1e-3f);
+        const float away = glm::length(at - eye) / height;
+        if (away < kCloseCharacter)
+          slot = kCloseCharacterMesh;
+        else if (away > kDistantCharacter)
+          slot = kFarCharacterMesh;
+      }
+      buckets_[slot][c.w < 0.999f ? 1 : 0].push_back({model, c});
+    }
+    if (const LineRenderer* l = o->get<LineRenderer>(); l && l->enabled && l->points.size() >= 2) {
+      const float half = std::max(l->width, 0.005f) * 0.5f;
+      for (std::size_t i = 0; i + 1 < l->points.size(); ++i) {
+        const Vec3 a = l->points[i], b = l->points[i + 1];
+        const Vec3 along = b - a;
+        if (glm::dot(along, along) < 1e-12f) continue;
+        Vec3 toEye = eye - (a + b) * 0.5f;
+        Vec3 side = glm::cross(along, toEye);
+        if (glm::dot(side, side) < 1e-12f) side = glm::cross(along, toEyeFallback);
+        if (glm::dot(side, side) < 1e-12f) side = Vec3{1.0f, 0.0f, 0.0f};
+        side = glm::normalize(side) * half;
+        const LineVertex q[4] = {
+            {a - side, l->colour}, {a + side, l->colour}, {b + side, l->colour}, {b - side, l->colour}};
+        lineVertices_.insert(lineVertices_.end(), {q[0], q[1], q[2], q[0], q[2], q[3]});
+      }
+    }
+  }
+  auto& confetti = buckets_[static_cast<std::size_t>(MeshKind::Box)];
+  for (const Particle& p : particles.particles()) {
+    const float s = p.drawnSize();
+    if (s <= 0.0f) continue;
+    glm::mat4 m = glm::translate(glm::mat4(1.0f), p.position);
+    m = glm::rotate(m, glm::radians(p.angle()), p.spinAxis);
+    m = glm::scale(m, Vec3{s});
+    confetti[p.colour.w < 0.999f ? 1 : 0].push_back({m, p.colour});
+  }
+
+  // Near things first: what they hide then fails the depth test before it costs any shading.
+  for (auto& kind : buckets_) {
+    auto& solid = kind[0];
+    std::sort(solid.begin(), solid.end(), [&eye](const Instance& a, const Instance& b) {
+      const Vec3 da = Vec3{a.model[3]} - eye, db = Vec3{b.model[3]} - eye;
+      return glm::dot(da, da) < glm::dot(db, db);
+    });
+  }
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LESS);
+  glEnable(GL_CULL_FACE);
+  glCullFace(GL_BACK);
+  glFrontFace(GL_CW);
+  glDisable(GL_BLEND);
+  glUseProgram(litProgram_);
+  glUniformMatrix4fv(litViewProj_, 1, GL_FALSE, glm::value_ptr(viewProj));
+  glUniform3fv(litLight_, 1, glm::value_ptr(light));
+  glUniform3fv(litCamera_, 1, glm::value_ptr(eye));
+  glUniform3f(litFogColour_, sky.x, sky.y, sky.z);
+  glUniform2fv(litFog_, 1, glm::value_ptr(fog));
+  for (std::size_t k = 0; k < kDrawnMeshes; ++k) drawInstances(meshes_[k], 0, buckets_[k][0]);
+
+  // See-through things after the solid ones, blended, not hiding each other.
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  glDepthMask(GL_FALSE);
+  for (std::size_t k = 0; k < kDrawnMeshes; ++k) drawInstances(meshes_[k], 1, buckets_[k][1]);
+
+  if (!lineVertices_.empty()) {
+    glDisable(GL_CULL_FACE);
+    glUseProgram(lineProgram_);
+    glUniformMatrix4fv(lineViewProj_, 1, GL_FALSE, glm::value_ptr(viewProj));
+    glUniform3fv(lineCamera_, 1, glm::value_ptr(eye));
+    glUniform3f(lineFogColour_, sky.x, sky.y, sky.z);
+    glUniform2fv(lineFog_, 1, glm::value_ptr(fog));
+    glBindVertexArray(lineVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, lineVbo_);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(lineVertices_.size() * sizeof(LineVertex)),
+                 lineVertices_.data(), GL_STREAM_DRAW);
+    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(lineVertices_.size()));
+    ++stats_.drawCalls;
+  }
+
+  glDepthMask(GL_TRUE);
+  glDisable(GL_BLEND);
+  glDisable(GL_CULL_FACE);
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_SCISSOR_TEST);
+  glBindVertexArray(0);
+  glUseProgram(0);
+}
+
+}  // namespace crowdrun

@@ -1,0 +1,85 @@
+// the 3D view: every renderer of the scene drawn through the main camera with a light and
+// distance fog, many objects of one shape in one instanced draw; particles and lines
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "desktop/mesh_library.h"
+#include "platform/math.h"
+
+namespace crowdrun {
+
+class Scene;
+class ParticleField;
+
+// A rectangle of the framebuffer in pixels, origin bottom-left (as OpenGL counts).
+struct Viewport {
+  int x = 0, y = 0, width = 720, height = 1280;
+};
+
+class SceneRenderer {
+ public:
+  struct Stats {
+    int instances = 0;
+    int drawCalls = 0;
+  };
+  // Fog starts this far from the camera and is total at kFogEnd.
+  static constexpr float kFogStart = 70.0f;
+  static constexpr float kFogEnd = 320.0f;
+  // Characters nearer the camera than this (times their scale) are drawn smoother, those farther
+  // than kDistantCharacter with fewer triangles.
+  static constexpr float kCloseCharacter = 9.0f;
+  static constexpr float kDistantCharacter = 30.0f;
+
+  SceneRenderer() = default;
+  ~SceneRenderer();
+  SceneRenderer(const SceneRenderer&) = delete;
+  SceneRenderer& operator=(const SceneRenderer&) = delete;
+
+  // Compiles the shaders and uploads the meshes; needs a current OpenGL 3.3 context.
+  bool init(std::string& error);
+  // Clears the viewport to the camera's background and draws the scene into it. With no
+  // enabled camera only the clear happens, in a dark grey.
+  void draw(const Scene& scene, const ParticleField& particles, Viewport viewport);
+  const Stats& stats() const { return stats_; }
+
+  // The colour an object is drawn in: its material's colour (white without one) times its tint.
+  static Colour objectColour(const Scene& scene, std::string_view material, Colour tint);
+
+ private:
+  struct Instance {
+    glm::mat4 model;
+    Colour colour;
+  };
+  struct LineVertex {
+    Vec3 position;
+    Colour colour;
+  };
+  struct Mesh {
+    unsigned vao[2] = {0, 0};  // opaque and see-through instances
+    unsigned instanceVbo[2] = {0, 0};
+    unsigned vbo = 0, ebo = 0;
+    int indexCount = 0;
+    std::size_t capacity[2] = {0, 0};  // instances the buffers hold
+  };
+  void drawInstances(Mesh& mesh, int pass, const std::vector<Instance>& instances);
+
+  bool ready_ = false;
+  unsigned litProgram_ = 0, lineProgram_ = 0;
+  int litViewProj_ = -1, litLight_ = -1, litCamera_ = -1, litFogColour_ = -1, litFog_ = -1;
+  int lineViewProj_ = -1, lineCamera_ = -1, lineFogColour_ = -1, lineFog_ = -1;
+  // One mesh per kind, then the close and the distant character.
+  static constexpr std::size_t kDrawnMeshes = kMeshKinds + 2;
+  static constexpr std::size_t kCloseCharacterMesh = kMeshKinds;
+  static constexpr std::size_t kFarCharacterMesh = kMeshKinds + 1;
+  std::array<Mesh, kDrawnMeshes> meshes_{};
+  std::array<std::array<std::vector<Instance>, 2>, kDrawnMeshes> buckets_{};
+  unsigned lineVao_ = 0, lineVbo_ = 0;
+  std::vector<LineVertex> lineVertices_;
+  Stats stats_;
+};
+
+}  // namespace crowdrun

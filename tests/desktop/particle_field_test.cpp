@@ -1,0 +1,70 @@
+// particles: a playing system throws a burst in its colour, again each duration while it plays;
+// particles age away and stand still while the game is frozen
+#include "desktop/particle_field.h"
+
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "platform/engine.h"
+#include "platform/scene.h"
+
+namespace crowdrun {
+namespace {
+
+class ParticleFieldTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    engine_.addScene(1, "fx", [this](Scene& s, std::string&) {
+      GameObject& o = s.create("splash");
+      o.setPosition({3, 1, 20});
+      ParticleSystem& ps = o.add<ParticleSystem>();
+      ps.startColour = {1.0f, 0.2f, 0.2f, 1.0f};
+      ps.duration = 1.0f;
+      splash_ = &o;
+      return true;
+    });
+    ASSERT_TRUE(engine_.loadNow(1));
+  }
+  Engine engine_{Services{}};
+  GameObject* splash_ = nullptr;
+  ParticleField field_;
+};
+
+TEST_F(ParticleFieldTest, BurstsAtStartAndEveryDurationWhilePlaying) {
+  field_.update(*engine_.scene(), 0.0f);
+  ASSERT_EQ(field_.particles().size(), std::size_t{ParticleField::kBurst});
+  for (const Particle& p : field_.particles()) {
+    EXPECT_EQ(p.position, Vec3(3, 1, 20));
+    EXPECT_GT(p.colour.x, p.colour.y * 3.0f) << "in the start colour, give or take its shade";
+    EXPECT_LE(p.life, 1.0f);
+  }
+  for (int i = 0; i < 30; ++i) field_.update(*engine_.scene(), 1.0f / 60.0f);  // half a second
+  EXPECT_EQ(field_.particles().size(), std::size_t{ParticleField::kBurst}) << "no second burst yet";
+  for (const Particle& p : field_.particles()) EXPECT_NE(p.position, Vec3(3, 1, 20)) << "they fly";
+  for (int i = 0; i < 31; ++i) field_.update(*engine_.scene(), 1.0f / 60.0f);
+  EXPECT_GE(field_.particles().size(), std::size_t{ParticleField::kBurst}) << "the second burst came";
+  splash_->get<ParticleSystem>()->playing = false;
+  for (int i = 0; i < 150; ++i) field_.update(*engine_.scene(), 1.0f / 60.0f);
+  EXPECT_TRUE(field_.particles().empty()) << "every particle ages away once the system stops";
+}
+
+TEST_F(ParticleFieldTest, FrozenGameFreezesParticlesAndInactiveSystemsThrowNothing) {
+  field_.update(*engine_.scene(), 0.0f);
+  const auto before = field_.particles();
+  for (int i = 0; i < 100; ++i) field_.update(*engine_.scene(), 0.0f);
+  ASSERT_EQ(field_.particles().size(), before.size());
+  for (std::size_t i = 0; i < before.size(); ++i) EXPECT_EQ(field_.particles()[i].position, before[i].position);
+
+  field_.clear();
+  splash_->setActive(false);
+  field_.update(*engine_.scene(), 0.1f);
+  EXPECT_TRUE(field_.particles().empty());
+  // Shown again later, it starts with a fresh burst.
+  splash_->setActive(true);
+  field_.update(*engine_.scene(), 0.1f);
+  EXPECT_EQ(field_.particles().size(), std::size_t{ParticleField::kBurst});
+}
+
+}  // namespace
+}  // namespace crowdrun

@@ -1,0 +1,139 @@
+// `crowdrun play` with a fixed number of frames: the screenshot it saves, the recording it writes,
+// and one clear line with status 2 for every bad option, file or place to write
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "desktop_harness.h"
+#include "scenes/game_data.h"
+
+namespace crowdrun {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace desktoptest;
+
+struct Outcome {
+  int status = -1;
+  std::string err;
+};
+
+std::string shellQuote(const std::string& s) {
+  std::string q = "'";
+  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return q + "'";
+}
+
+class PlayCommand : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    useOffscreenDrivers();
+    dir_ = fs::path(testing::TempDir()) / ("crowdrun_play_" + std::to_string(::getpid()));
+    fs::create_directories(dir_);
+  }
+  void TearDown() override {
+    std::error_code ec;
+    fs::remove_all(dir_, ec);
+  }
+  std::string at(const std::string& name) const { return (dir_ / name).string(); }
+
+  // The built command, `crowdrun play ARGS`, on the offscreen drivers. In a sanitizer build its
+  // leak check at exit is off: what it would find there is the graphics driver's (the window
+  // tests in this process check our own code for leaks).
+  Outcome run(const std::vector<std::string>& args) const {
+    std::string cmd =
+        "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy "
+        "ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\" " +
+        shellQuote(CROWDRUN_BINARY) + " play";
+    for (const auto& a : args) cmd += " " + shellQuote(a);
+    cmd += " 2>" + shellQuote(at("stderr")) + " >/dev/null";
+    const int raw = std::system(cmd.c_str());
+    Outcome o;
+    o.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    std::ifstream in(at("stderr"));
+    std::stringstream s;
+    s << in.rdbuf();
+    o.err = s.str();
+    return o;
+  }
+
+  fs::path dir_;
+};
+
+Colour splashBackground() {
+  std::ifstream in(GameData::defaultDataDir() + "/splash.json");
+  const auto doc = nlohmann::json::parse(in);
+  for (const auto& o : doc.at("objects"))
+    if (o.contains("camera") && o["camera"].contains("background")) {
+      const std::string hex = o["camera"]["background"].get<std::string>();
+      const unsigned v = static_cast<unsigned>(std::stoul(hex.substr(1, 6), nullptr, 16));
+      return Colour{((v >> 16) & 255) / 255.0f, ((v >> 8) & 255) / 255.0f, (v & 255) / 255.0f, 1.0f};
+    }
+  ADD_FAILURE() << "the splash scene has no camera colour";
+  return Colour{0.0f};
+}
+
+TEST_F(PlayCommand, SavesTheWindowAfterItsFramesAndExits) {
+  const Outcome o = run({"--store", ":memory:", "--frames", "3", "--screenshot", at("splash.png")});
+  ASSERT_EQ(o.status, 0) << o.err;
+  RgbImage img;
+  std::string error;
+  ASSERT_TRUE(Screenshot::readPng(at("splash.png"), img, error)) << error;
+  EXPECT_EQ(img.width, 720);
+  EXPECT_EQ(img.height, 1280);
+  EXPECT_GT(fractionNear(img, splashBackground(), 4.0f), 0.5f) << "the splash screen's colour fills the picture";
+  EXPECT_LT(fractionNear(img, splashBackground(), 4.0f), 0.99f) << "and something is drawn on it";
+}
+
+TEST_F(PlayCommand, PlaysAnInputScriptAndRecordsTheRun) {
+  {
+    std::ofstream script(at("input.txt"));
+    script << "2 began 0 360 400\n8 moved 0 300 420\n14 ended 0 300 420\n";
+  }
+  const Outcome o = run({"--level", "1", "--store", ":memory:", "--frames", "20", "--input", at("input.txt"),
+                         "--record", at("recorded.txt"), "--screenshot", at("level.png")});
+  ASSERT_EQ(o.status, 0) << o.err;
+  RgbImage img;
+  std::string error;
+  ASSERT_TRUE(Screenshot::readPng(at("level.png"), img, error)) << error;
+  expectNotBlank(img, "level 1");
+  EXPECT_TRUE(fs::exists(at("recorded.txt")));
+}
+
+TEST_F(PlayCommand, BadOptionsFilesAndPlacesGiveOneLineAndStatusTwo) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    const char* mentions;
+  };
+  const Case cases[] = {
+      {"a screenshot needs frames", {"--store", ":memory:", "--screenshot", "x.png"}, "--frames"},
+      {"no level 33", {"--store", ":memory:", "--level", "33", "--frames", "1"}, "--level"},
+      {"a missing input script",
+       {"--store", ":memory:", "--frames", "1", "--input", "/nonexistent/script.txt"},
+       "script.txt"},
+      {"a folder that is not there",
+       {"--store", ":memory:", "--frames", "1", "--screenshot", "/nonexistent/dir/x.png"},
+       "/nonexistent/dir/x.png"},
+      {"negative frames", {"--frames", "-4"}, "--frames"},
+      {"a bad store setting", {"--store", ":memory:", "--set", "cash", "--frames", "1"}, "cash"},
+  };
+  for (const Case& c : cases) {
+    const Outcome o = run(c.args);
+    EXPECT_EQ(o.status, 2) << c.what << ": " << o.err;
+    EXPECT_EQ(std::count(o.err.begin(), o.err.end(), '\n'), 1) << c.what << ": one line, got: " << o.err;
+    EXPECT_NE(o.err.find("crowdrun"), std::string::npos) << c.what << ": " << o.err;
+    EXPECT_NE(o.err.find(c.mentions), std::string::npos) << c.what << ": " << o.err;
+  }
+}
+
+}  // namespace
+}  // namespace crowdrun

@@ -1,0 +1,215 @@
+// pictures of scenes built here: a running crowd of a thousand drawn instanced where each member
+// is, the arena with both teams and their gauges, light, fog, lines, particles and unknown shapes
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "desktop/scene_renderer.h"
+#include "desktop_harness.h"
+
+namespace crowdrun {
+namespace {
+
+using namespace desktoptest;
+
+const Colour kSky{0.83f, 0.91f, 1.0f, 1.0f};
+const Colour kCrowd{0.165f, 0.482f, 0.965f, 1.0f};
+const Colour kEnemy{0.886f, 0.231f, 0.231f, 1.0f};
+const Colour kGround{0.85f, 0.85f, 0.85f, 1.0f};
+
+GameObject& camera(Scene& s, Vec3 position, Vec3 euler, Colour background = kSky) {
+  GameObject& c = s.create("camera");
+  c.setPosition(position);
+  c.setEulerAngles(euler);
+  c.add<Camera>().background = background;
+  return c;
+}
+
+GameObject& shape(Scene& s, const std::string& name, const std::string& mesh, const std::string& material, Vec3 at,
+                  Vec3 scale = Vec3{1.0f}, GameObject* parent = nullptr) {
+  GameObject& o = s.create(name, parent);
+  o.setPosition(at);
+  o.setLocalScale(scale);
+  Renderer& r = o.add<Renderer>();
+  r.mesh = mesh;
+  r.material = material;
+  return o;
+}
+
+// Moves its object along +z at a steady pace.
+class Runner : public Behaviour {
+ public:
+  std::string_view className() const override { return "Runner"; }
+  void onFrame() override { gameObject().translate(Vec3{0.0f, 0.0f, 6.0f * time().deltaTime}, Space::World); }
+};
+
+// Keeps the camera at a fixed offset from its target.
+class Follow : public Behaviour {
+ public:
+  explicit Follow(ObjectRef target) : target_(std::move(target)) {}
+  std::string_view className() const override { return "Follow"; }
+  void onLateFrame() override {
+    if (GameObject* t = target_.get()) gameObject().setPosition(Vec3{0.0f, 9.0f, t->position().z - 9.0f});
+  }
+
+ private:
+  ObjectRef target_;
+};
+
+// Where a world point shows on the screen, by the engine's own camera maths.
+Vec3 onScreen(const Scene& scene, Vec3 world) {
+  const GameObject* cam = scene.mainCamera();
+  return cam->get<Camera>()->worldToScreen(world, {720.0f, 1280.0f});
+}
+
+using ScenePictures = WindowTest;
+
+TEST_F(ScenePictures, ARunningCrowdOfAThousandIsDrawnWhereEachMemberIsInOneDrawPerShape) {
+  std::vector<GameObject*> crowd;
+  makeEngine([&](Scene& s, std::string&) {
+    s.setMaterial("crowd", kCrowd);
+    s.setMaterial("ground", kGround);
+    shape(s, "ground", "box", "ground", {0.0f, -0.25f, 150.0f}, {14.0f, 0.5f, 400.0f});
+    GameObject& parent = s.create("Player");
+    // Off to the left, so a mirrored view would show it on the wrong side.
+    for (int row = 0; row < 40; ++row)
+      for (int col = 0; col < 25; ++col) {
+        GameObject& m = shape(s, "member", "character", "crowd", {-5.5f + 0.22f * col, 1.0f, 4.0f + 0.5f * row},
+                              Vec3{0.5f}, &parent);
+        m.addBehaviour<Runner>();
+        crowd.push_back(&m);
+      }
+    camera(s, {0.0f, 9.0f, -5.0f}, {32.0f, 0.0f, 0.0f}).addBehaviour<Follow>(ObjectRef(crowd.front()));
+    return true;
+  });
+  const float startZ = crowd.front()->position().z;
+  const RgbImage img = shoot(30);
+  EXPECT_GT(crowd.front()->position().z, startZ + 2.5f) << "the crowd ran";
+  expectNotBlank(img, "crowd");
+
+  const auto stats = app_->renderStats();
+  EXPECT_EQ(stats.instances, 1001) << "every member and the ground";
+  EXPECT_LE(stats.drawCalls, 3) << "characters near and far in a draw each, one for the box: not one per member";
+
+  // The front row is in nobody's shadow: each of its members shows in the crowd's colour.
+  int seen = 0;
+  for (int col = 0; col < 25; col += 3) {
+    const GameObject& m = *crowd[static_cast<std::size_t>(col)];
+    const Vec3 p = onScreen(*engine_->scene(), m.position() + Vec3{0.0f, 0.45f, 0.0f});
+    ASSERT_GT(p.z, 0.0f);
+    const Rgb got = pixel(img, {p.x, p.y});
+    EXPECT_TRUE(sameHue(got, kCrowd)) << "member " << col << " at " << p.x << "," << p.y << " shows " << int(got[0])
+                                      << "," << int(got[1]) << "," << int(got[2]);
+    EXPECT_LT(p.x, 360.0f) << "left of the middle";
+    ++seen;
+  }
+  EXPECT_GT(seen, 5);
+  // Beside the crowd, on its right, is the ground.
+  const Vec3 right = onScreen(*engine_->scene(), crowd.front()->position() + Vec3{7.5f, 0.0f, 2.0f});
+  EXPECT_FALSE(sameHue(pixel(img, {right.x, right.y}), kCrowd));
+}
+
+TEST_F(ScenePictures, TheArenaShowsBothTeamsAndTheirGaugesFilledToTheirValues) {
+  std::vector<GameObject*> crowd, enemies;
+  GameObject* giant = nullptr;
+  makeEngine([&](Scene& s, std::string&) {
+    s.setMaterial("crowd", kCrowd);
+    s.setMaterial("enemy", kEnemy);
+    s.setMaterial("giant", Colour{0.56f, 0.12f, 0.12f, 1.0f});
+    s.setMaterial("platform", Colour{0.88f, 0.48f, 0.66f, 1.0f});
+    shape(s, "arena", "box", "platform", {0.0f, -0.25f, 222.0f}, {24.0f, 0.5f, 24.0f});
+    for (int i = 0; i < 12; ++i)
+      crowd.push_back(
+          &shape(s, "member", "character", "crowd", {-6.0f + (i % 4) * 1.0f, 1.0f, 214.0f + (i / 4) * 1.2f}));
+    for (int i = 0; i < 8; ++i)
+      enemies.push_back(
+          &shape(s, "enemy", "character", "enemy", {4.0f + (i % 4) * 1.0f, 1.0f, 218.0f + (i / 4) * 1.2f}));
+    giant = &shape(s, "giant", "character", "giant", {0.0f, 3.0f, 229.0f}, Vec3{3.0f});
+    camera(s, {0.0f, 14.0f, 200.0f}, {35.0f, 0.0f, 0.0f});
+    GameObject& canvas = s.create("canvas");
+    canvas.add<Canvas>();
+    canvas.add<Widget>().size = {1.0f, 1.0f};
+    auto gauge = [&](const char* name, float x, float value, Colour fill) {
+      GameObject& g = s.create(name, &canvas);
+      Widget& w = g.add<Widget>();
+      w.anchor = {x, 0.88f};
+      w.size = {0.35f, 0.03f};
+      Slider& sl = g.add<Slider>();
+      sl.maxValue = 12.0f;
+      sl.value = value;
+      sl.fill = fill;
+    };
+    gauge("playernosslider", 0.3f, 9.0f, kCrowd);
+    gauge("enemynosslider", 0.7f, 3.0f, kEnemy);
+    return true;
+  });
+  const RgbImage img = shoot(2);
+  expectNotBlank(img, "arena");
+  const Scene& scene = *engine_->scene();
+  for (GameObject* m : crowd) {
+    const Vec3 p = onScreen(scene, m->position() + Vec3{0.0f, -0.1f, 0.0f});
+    EXPECT_TRUE(sameHue(pixel(img, {p.x, p.y}), kCrowd)) << "crowd member at " << p.x << "," << p.y;
+  }
+  for (GameObject* e : enemies) {
+    const Vec3 p = onScreen(scene, e->position() + Vec3{0.0f, -0.1f, 0.0f});
+    EXPECT_TRUE(sameHue(pixel(img, {p.x, p.y}), kEnemy)) << "enemy at " << p.x << "," << p.y;
+  }
+  const Vec3 g = onScreen(scene, giant->position() + Vec3{0.0f, -0.3f, 0.0f});
+  EXPECT_TRUE(sameHue(pixel(img, {g.x, g.y}), kEnemy, 25.0f)) << "the giant, three times as big";
+  EXPECT_GT(fractionNear(img, kSky, 3.0f), 0.02f) << "the sky is the camera's background";
+  expectWidgetsShown(scene, img, nullptr, "gauges");
+}
+
+TEST_F(ScenePictures, LightFogLinesParticlesAndUnknownShapes) {
+  GameObject *nearBall = nullptr, *farBall = nullptr, *top = nullptr, *odd = nullptr, *sparks = nullptr;
+  LineRenderer* line = nullptr;
+  const Colour yellow{1.0f, 0.85f, 0.1f, 1.0f}, green{0.2f, 0.85f, 0.3f, 1.0f};
+  makeEngine([&](Scene& s, std::string&) {
+    s.setMaterial("red", kEnemy);
+    s.setMaterial("white", Colour{1.0f});
+    camera(s, {0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f});
+    nearBall = &shape(s, "near", "sphere", "red", {-3.0f, 3.0f, 15.0f}, Vec3{2.0f});
+    farBall = &shape(s, "far", "sphere", "red", {0.0f, 20.0f, 400.0f}, Vec3{40.0f});
+    // A box seen from above and in front: its top must be the bright side.
+    top = &shape(s, "box", "box", "white", {3.0f, -4.0f, 14.0f}, Vec3{3.0f});
+    odd = &shape(s, "odd", "teapot", "white", {-3.0f, -4.0f, 14.0f}, Vec3{2.0f});
+    odd->get<Renderer>()->tint = green;
+    GameObject& l = s.create("line");
+    line = &l.add<LineRenderer>();
+    line->points = {{-5.0f, -1.0f, 12.0f}, {5.0f, -1.0f, 12.0f}};
+    line->colour = yellow;
+    line->width = 0.4f;
+    sparks = &s.create("sparks");
+    sparks->setPosition({3.0f, 3.0f, 12.0f});
+    ParticleSystem& ps = sparks->add<ParticleSystem>();
+    ps.startColour = green;
+    return true;
+  });
+  const RgbImage img = shoot(6);
+  const Scene& scene = *engine_->scene();
+  auto at = [&](Vec3 world) {
+    const Vec3 p = onScreen(scene, world);
+    return pixel(img, {p.x, p.y});
+  };
+
+  EXPECT_TRUE(sameHue(at(nearBall->position()), kEnemy)) << "a near ball keeps its colour";
+  EXPECT_GT(distance(at(nearBall->position()), kSky), 100.0f);
+  EXPECT_LT(distance(at(farBall->position()), kSky), 20.0f) << "a far one is lost in the fog";
+
+  // The camera looks along +z from above the box: its top faces the light.
+  const Rgb topFace = at(top->position() + Vec3{0.0f, 1.5f, 0.4f});
+  const Rgb frontFace = at(top->position() + Vec3{0.0f, -0.3f, -1.5f});
+  EXPECT_GT(topFace[0] + topFace[1] + topFace[2], 3 * 200) << "the top is lit";
+  EXPECT_GT(topFace[0] + topFace[1] + topFace[2], frontFace[0] + frontFace[1] + frontFace[2] + 60)
+      << "and brighter than the front";
+
+  EXPECT_TRUE(sameHue(at(odd->position()), green)) << "an unknown shape is a box in its material times its tint";
+  EXPECT_TRUE(sameHue(at({0.0f, -1.0f, 12.0f}), yellow)) << "the line";
+
+  const Vec3 sp = onScreen(scene, sparks->position());
+  EXPECT_GE(countNear(img, around({sp.x, sp.y}, 140.0f), green, 90.0f), 15) << "sparks in their start colour";
+}
+
+}  // namespace
+}  // namespace crowdrun
