@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(cmake ninja-build g++ pkg-config libbullet-dev libsqlite3-dev nlohmann-json3-dev libcli11-dev
           libglm-dev libgtest-dev libgmock-dev libbenchmark-dev
           libsdl2-dev libepoxy-dev libimgui-dev libstb-dev fonts-dejavu-core libgl1-mesa-dri libegl-mesa0
-          xvfb xauth)
+          xvfb xauth xdg-utils)
 
 missing=()
 for p in "${packages[@]}"; do
