@@ -6,7 +6,6 @@
 #include <iostream>
 #include <memory>
 
-#include "core/keys.h"
 #include "core/levels.h"
 #include "desktop/desktop_app.h"
 #include "desktop/desktop_device.h"
@@ -18,6 +17,7 @@
 #include "platform/store.h"
 #include "scenes/game_data.h"
 #include "sim/input_script.h"
+#include "sim/run_start.h"
 
 namespace crowdrun {
 
@@ -40,25 +40,10 @@ int runPlay(const PlayOptions& o, std::ostream& err) {
   std::string error;
   InputScript script;
   if (!o.input.empty() && !InputScript::load(o.input, script, error)) return fail(error);
-  const std::string dataDir = o.dataDir.empty() ? GameData::defaultDataDir() : o.dataDir;
-  const std::string levelsDir = o.levelsDir.empty() ? dataDir + "/levels" : o.levelsDir;
-  if (std::error_code ec; !o.levelsDir.empty() && !std::filesystem::is_directory(o.levelsDir, ec))
-    return fail("--levels: '" + o.levelsDir + "' is not a folder");
-  auto data = GameData::load(dataDir, levelsDir, error);
-  if (!data) return fail(error);
-  auto store = openSqliteStore(o.store.empty() ? defaultStorePath() : o.store, error);
-  if (!store) return fail(error);
-  for (const auto& s : o.sets) {
-    if (s.isFloat)
-      store->setFloat(s.key, s.floatValue);
-    else
-      store->setInt(s.key, s.intValue);
-  }
-  if (o.level != 0) {
-    // Playing a chosen level: that level is where the next load of the game scene goes.
-    store->setInt(keys::LevelNo, o.level);
-    store->setInt(keys::First, 1);
-  }
+  RunStart start;
+  if (!startRun({o.level, o.store, o.dataDir, o.levelsDir, o.sets}, start, error)) return fail(error);
+  auto& data = start.data;
+  auto& store = start.store;
 
   // A screenshot run is a fixed picture of the screen at full size, as fast as it can be drawn;
   // a person's game fits the desktop and keeps to 60 frames per second.
@@ -107,13 +92,9 @@ int runPlay(const PlayOptions& o, std::ostream& err) {
 
   ScriptPlayer player(script);
   auto scripted = [&](std::uint64_t frame, TouchTracker& touches, Scene& scene) {
-    for (const ScriptEvent* e : player.apply(frame, touches)) {
-      std::string why;
-      if (!pressButton(scene, e->what, why)) {
-        events.record("press failed", {{"press", e->what}, {"reason", why}});
-        log.write("press " + e->what + " failed: " + why);
-      }
-    }
+    std::vector<std::string> presses;
+    for (const ScriptEvent* e : player.apply(frame, touches)) presses.push_back(e->what);
+    pressButtons(scene, presses, events, log);
   };
   FramePacer pacer;
   RgbImage picture;

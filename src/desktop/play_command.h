@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "sim/sim_run.h"
+#include "sim/run_start.h"
 
 namespace crowdrun {
 

@@ -23,10 +23,7 @@ class Ref {
   Ref(T* p) {                                  // NOLINT(google-explicit-constructor)
     if (p) p_ = p->weak_from_this();
   }
-  T* get() const {
-    if (p_.expired()) return nullptr;
-    return p_.lock().get();
-  }
+  T* get() const { return p_.lock().get(); }  // the scene keeps the object alive; this only looks
   T* operator->() const {
     T* t = get();
     if (!t) missing();

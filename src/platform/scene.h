@@ -98,7 +98,6 @@ template <class T>
 class SharedInstance {
  public:
   T* get() const {
-    if (p_.expired()) return nullptr;
     T* t = p_.lock().get();
     return t && !t->destroyed() ? t : nullptr;
   }

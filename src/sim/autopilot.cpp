@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string_view>
+#include <vector>
 
 #include "core/tags.h"
 #include "platform/context.h"
@@ -23,13 +25,18 @@ constexpr float kPixelsPerUnit = 20.0f;  // the steering slides 0.05 units per p
 constexpr float kMaxPixelsPerFrame = 18.0f;
 constexpr float kLookAhead = 45.0f;  // world units ahead that a player reacts to
 
-bool visibleButton(const Scene& scene, std::string_view operation) {
+// The operations of the buttons a player can press now, in one look at the screen.
+std::vector<std::string_view> visibleButtons(const Scene& scene) {
+  std::vector<std::string_view> out;
   for (const auto& o : scene.objects()) {
     const Button* b = o->get<Button>();
-    if (b && b->interactable && b->operation == operation && o->activeInHierarchy() && !o->destroyRequested())
-      return true;
+    if (b && b->interactable && o->activeInHierarchy() && !o->destroyRequested()) out.push_back(b->operation);
   }
-  return false;
+  return out;
+}
+
+bool showing(const std::vector<std::string_view>& visible, std::string_view operation) {
+  return std::find(visible.begin(), visible.end(), operation) != visible.end();
 }
 
 }  // namespace
@@ -51,8 +58,9 @@ void Autopilot::decide(Scene& scene, const Context& ctx, TouchTracker& touches, 
   }
   if (frame < waitUntil_) return;
 
+  const std::vector<std::string_view> visible = visibleButtons(scene);
   for (const char* op : kEndButtons)
-    if (visibleButton(scene, op)) {
+    if (showing(visible, op)) {
       release(touches);
       presses.emplace_back(op);
       waitUntil_ = frame + 30;
@@ -61,7 +69,7 @@ void Autopilot::decide(Scene& scene, const Context& ctx, TouchTracker& touches, 
 
   if (phase_ == Phase::Menu) {
     for (const char* op : kStartButtons)
-      if (visibleButton(scene, op)) {
+      if (showing(visible, op)) {
         presses.emplace_back(op);
         phase_ = Phase::Opening;
         waitUntil_ = frame + 150;  // the opening camera move lasts two seconds
@@ -107,27 +115,24 @@ float Autopilot::steerTarget(Scene& scene, Vec3 crowd) const {
   // The nearest idle character ahead, unless a hazard stands between.
   float best = crowd.x;
   float bestDistance = kLookAhead;
+  std::vector<Vec3> hazards;
   const GameObject* crowdRoot = scene.findWithTag(tags::Player);
   for (const auto& o : scene.objects()) {
-    if (!o->activeInHierarchy() || o->destroyRequested() || !o->behaviourNamed("asissstans")) continue;
-    if (o->parent() == crowdRoot) continue;
+    if (!o->activeInHierarchy() || o->destroyRequested()) continue;
+    bool idle = false, hazard = false;
+    for (const auto& b : o->behaviours()) {
+      idle = idle || b->className() == "asissstans";
+      for (const char* h : kHazards) hazard = hazard || b->className() == h;
+    }
     const Vec3 p = o->position();
     const float ahead = p.z - crowd.z;
-    if (ahead < 1.0f || ahead > bestDistance) continue;
+    if (hazard && ahead >= -1.0f && ahead <= 25.0f) hazards.push_back(p);
+    if (!idle || o->parent() == crowdRoot || ahead < 1.0f || ahead > bestDistance) continue;
     bestDistance = ahead;
     best = p.x;
   }
-  for (const auto& o : scene.objects()) {
-    if (!o->activeInHierarchy()) continue;
-    bool hazard = false;
-    for (const char* h : kHazards)
-      if (o->behaviourNamed(h)) hazard = true;
-    if (!hazard) continue;
-    const Vec3 p = o->position();
-    const float ahead = p.z - crowd.z;
-    if (ahead < -1.0f || ahead > 25.0f) continue;
+  for (const Vec3& p : hazards)
     if (std::fabs(p.x - best) < 2.5f) best = p.x + (p.x >= crowd.x ? -3.5f : 3.5f);
-  }
   return std::clamp(best, -4.0f, 4.0f);
 }
 

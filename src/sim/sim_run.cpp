@@ -3,7 +3,6 @@
 
 #include <charconv>
 #include <cmath>
-#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <memory>
@@ -11,7 +10,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/keys.h"
 #include "core/levels.h"
 #include "level/GameManager.h"
 #include "level/platorm.h"
@@ -56,37 +54,6 @@ struct LevelRecord {
 
 }  // namespace
 
-bool parseStoreSetting(const std::string& text, StoreSetting& out, std::string& error) {
-  const auto eq = text.find('=');
-  if (eq == std::string::npos || eq == 0) {
-    error = "--set expects KEY=VALUE, got '" + text + "'";
-    return false;
-  }
-  out.key = text.substr(0, eq);
-  const std::string value = text.substr(eq + 1);
-  const char* b = value.data();
-  const char* e = b + value.size();
-  if (value.find_first_of(".eE") != std::string::npos) {
-    float f = 0.0f;
-    auto [p, ec] = std::from_chars(b, e, f);
-    if (ec != std::errc() || p != e || !std::isfinite(f)) {
-      error = "--set " + out.key + ": '" + value + "' is not a number";
-      return false;
-    }
-    out.isFloat = true;
-    out.floatValue = f;
-  } else {
-    std::int32_t i = 0;
-    auto [p, ec] = std::from_chars(b, e, i);
-    if (ec != std::errc() || p != e || value.empty()) {
-      error = "--set " + out.key + ": '" + value + "' is not a 32-bit integer";
-      return false;
-    }
-    out.intValue = i;
-  }
-  return true;
-}
-
 int runSim(const SimOptions& o, std::ostream& out, std::ostream& err) {
   if (o.level != 0 && (o.level < 1 || o.level > kLevelCount)) {
     err << "crowdrun sim: --level must be between 1 and " << kLevelCount << ", got " << o.level << "\n";
@@ -96,8 +63,6 @@ int runSim(const SimOptions& o, std::ostream& out, std::ostream& err) {
   if (frames < 0) frames = o.seconds >= 0.0 ? static_cast<std::int64_t>(std::llround(o.seconds * 60.0)) : 600;
 
   std::string error;
-  const std::string dataDir = o.dataDir.empty() ? GameData::defaultDataDir() : o.dataDir;
-  const std::string levelsDir = o.levelsDir.empty() ? dataDir + "/levels" : o.levelsDir;
   if (!o.input.empty() && o.autopilot) {
     err << "crowdrun sim: --input and --autopilot cannot be used together\n";
     return 2;
@@ -107,33 +72,13 @@ int runSim(const SimOptions& o, std::ostream& out, std::ostream& err) {
     err << "crowdrun sim: " << error << "\n";
     return 2;
   }
-  // A missing layout file is an empty level, but a layouts folder asked for by name must be there.
-  if (std::error_code ec; !o.levelsDir.empty() && !std::filesystem::is_directory(o.levelsDir, ec)) {
-    err << "crowdrun sim: --levels: '" << o.levelsDir << "' is not a folder\n";
-    return 2;
-  }
-  auto data = GameData::load(dataDir, levelsDir, error);
-  if (!data) {
+  RunStart start;
+  if (!startRun({o.level, o.store, o.dataDir, o.levelsDir, o.sets}, start, error)) {
     err << "crowdrun sim: " << error << "\n";
     return 2;
   }
-  const std::string storePath = o.store.empty() ? defaultStorePath() : o.store;
-  auto store = openSqliteStore(storePath, error);
-  if (!store) {
-    err << "crowdrun sim: " << error << "\n";
-    return 2;
-  }
-  for (const auto& s : o.sets) {
-    if (s.isFloat)
-      store->setFloat(s.key, s.floatValue);
-    else
-      store->setInt(s.key, s.intValue);
-  }
-  if (o.level != 0) {
-    // Playing a chosen level: that level is where the next load of the game scene goes.
-    store->setInt(keys::LevelNo, o.level);
-    store->setInt(keys::First, 1);
-  }
+  auto& data = start.data;
+  auto& store = start.store;
 
   Input input;
   Random random(o.seed);
@@ -209,13 +154,7 @@ int runSim(const SimOptions& o, std::ostream& out, std::ostream& err) {
     std::vector<std::string> presses;
     for (const ScriptEvent* e : player.apply(frame, touches)) presses.push_back(e->what);
     if (pilot) pilot->decide(*engine.scene(), engine.context(), touches, presses);
-    for (const auto& what : presses) {
-      std::string why;
-      if (!pressButton(*engine.scene(), what, why)) {
-        events.record("press failed", {{"press", what}, {"reason", why}});
-        log.write("press " + what + " failed: " + why);
-      }
-    }
+    pressButtons(*engine.scene(), presses, events, log);
     touches.emit(input);
     engine.frame(kSimFrameSeconds);
     if (capturePending && engine.scene() && engine.scene()->index() == kGameScene) {

@@ -6,14 +6,9 @@
 #include <string>
 #include <vector>
 
-namespace crowdrun {
+#include "sim/run_start.h"
 
-struct StoreSetting {
-  std::string key;
-  bool isFloat = false;
-  std::int32_t intValue = 0;
-  float floatValue = 0.0f;
-};
+namespace crowdrun {
 
 struct SimOptions {
   int level = 0;             // 0: start at the splash scene with whatever the store holds
@@ -30,9 +25,6 @@ struct SimOptions {
   bool adsAvailable = true;  // whether the simulated advertising service has adverts to show
   std::vector<StoreSetting> sets;
 };
-
-// Parses "KEY=VALUE": an integer, or a float when the value has a '.' or an exponent.
-bool parseStoreSetting(const std::string& text, StoreSetting& out, std::string& error);
 
 inline constexpr double kSimFrameSeconds = 1.0 / 60.0;
 

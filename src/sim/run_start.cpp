@@ -1,0 +1,83 @@
+// run start: data, store and settings for a run, and scripted button presses
+#include "sim/run_start.h"
+
+#include <charconv>
+#include <cmath>
+#include <filesystem>
+
+#include "core/keys.h"
+#include "platform/log.h"
+#include "platform/store.h"
+#include "scenes/game_data.h"
+#include "sim/input_script.h"
+
+namespace crowdrun {
+
+bool parseStoreSetting(const std::string& text, StoreSetting& out, std::string& error) {
+  const auto eq = text.find('=');
+  if (eq == std::string::npos || eq == 0) {
+    error = "--set expects KEY=VALUE, got '" + text + "'";
+    return false;
+  }
+  out.key = text.substr(0, eq);
+  const std::string value = text.substr(eq + 1);
+  const char* b = value.data();
+  const char* e = b + value.size();
+  if (value.find_first_of(".eE") != std::string::npos) {
+    float f = 0.0f;
+    auto [p, ec] = std::from_chars(b, e, f);
+    if (ec != std::errc() || p != e || !std::isfinite(f)) {
+      error = "--set " + out.key + ": '" + value + "' is not a number";
+      return false;
+    }
+    out.isFloat = true;
+    out.floatValue = f;
+  } else {
+    std::int32_t i = 0;
+    auto [p, ec] = std::from_chars(b, e, i);
+    if (ec != std::errc() || p != e || value.empty()) {
+      error = "--set " + out.key + ": '" + value + "' is not a 32-bit integer";
+      return false;
+    }
+    out.intValue = i;
+  }
+  return true;
+}
+
+bool startRun(const RunSetup& setup, RunStart& out, std::string& error) {
+  const std::string dataDir = setup.dataDir.empty() ? GameData::defaultDataDir() : setup.dataDir;
+  const std::string levelsDir = setup.levelsDir.empty() ? dataDir + "/levels" : setup.levelsDir;
+  // A missing layout file is an empty level, but a layouts folder asked for by name must be there.
+  if (std::error_code ec; !setup.levelsDir.empty() && !std::filesystem::is_directory(setup.levelsDir, ec)) {
+    error = "--levels: '" + setup.levelsDir + "' is not a folder";
+    return false;
+  }
+  out.data = GameData::load(dataDir, levelsDir, error);
+  if (!out.data) return false;
+  out.store = openSqliteStore(setup.store.empty() ? defaultStorePath() : setup.store, error);
+  if (!out.store) return false;
+  for (const auto& s : setup.sets) {
+    if (s.isFloat)
+      out.store->setFloat(s.key, s.floatValue);
+    else
+      out.store->setInt(s.key, s.intValue);
+  }
+  if (setup.level != 0) {
+    // Playing a chosen level: that level is where the next load of the game scene goes.
+    out.store->setInt(keys::LevelNo, setup.level);
+    out.store->setInt(keys::First, 1);
+  }
+  return true;
+}
+
+void pressButtons(Scene& scene, const std::vector<std::string>& presses, EventLog& events, Log& log) {
+  for (const auto& what : presses) {
+    std::string why;
+    if (!pressButton(scene, what, why)) {
+      events.record("press failed", {{"press", what}, {"reason", why}});
+      log.write("press " + what + " failed: " + why);
+    }
+  }
+}
+
+}  // namespace crowdrun

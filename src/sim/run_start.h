@@ -1,0 +1,49 @@
+// run start: what a headless run and a window share before their first frame — the scene data,
+// the store, the `--set` values and the chosen level — and how either presses scripted buttons
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace crowdrun {
+
+class EventLog;
+class GameData;
+class Log;
+class PreferenceStore;
+class Scene;
+
+struct StoreSetting {
+  std::string key;
+  bool isFloat = false;
+  std::int32_t intValue = 0;
+  float floatValue = 0.0f;
+};
+
+// Parses "KEY=VALUE": an integer, or a float when the value has a '.' or an exponent.
+bool parseStoreSetting(const std::string& text, StoreSetting& out, std::string& error);
+
+struct RunSetup {
+  int level = 0;          // 0: start at the splash scene with whatever the store holds
+  std::string store;      // empty: the player's own store
+  std::string dataDir;    // empty: the game's data folder
+  std::string levelsDir;  // empty: <dataDir>/levels
+  std::vector<StoreSetting> sets;
+};
+
+struct RunStart {
+  std::shared_ptr<const GameData> data;
+  std::unique_ptr<PreferenceStore> store;
+};
+
+// Loads the data, opens the store and writes the settings and the chosen level into it. False
+// with a one-line reason (naming the folder, file or store) when any of it cannot be had.
+bool startRun(const RunSetup& setup, RunStart& out, std::string& error);
+
+// Presses each button named in `presses` (see pressButton); one that finds nothing to press is
+// recorded as a "press failed" event and a log line, and the run goes on.
+void pressButtons(Scene& scene, const std::vector<std::string>& presses, EventLog& events, Log& log);
+
+}  // namespace crowdrun
