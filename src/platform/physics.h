@@ -22,6 +22,8 @@ struct ShapeDesc {
   float radius = 0.5f;          // sphere, capsule
   float height = 2.0f;          // capsule: total height along local y, caps included (>= 2 * radius)
   glm::vec3 centre{0.0f};       // offset of the shape in the body's local frame
+
+  friend bool operator==(const ShapeDesc&, const ShapeDesc&) = default;
 };
 
 enum class BodyKind { Static, Kinematic, Dynamic };
@@ -34,6 +36,8 @@ struct BodyDesc {
   bool gravity = true;
   float friction = 0.5f, restitution = 0.0f, linearDamping = 0.0f, angularDamping = 0.05f;
   bool freezeRotation = false;  // dynamic body that never turns (characters)
+
+  friend bool operator==(const BodyDesc&, const BodyDesc&) = default;
 };
 
 using BodyId = std::uint32_t;  // 0 is never a valid body; ids are never reused within a world
@@ -82,11 +86,18 @@ class PhysicsWorld {
   void setEnabled(BodyId id, bool enabled);
   bool enabled(BodyId id) const;
 
-  // Dynamic <-> kinematic, for bodies created dynamic or kinematic (not static bodies, not triggers).
+  // A new shape, kind or material for an existing body. The id stays and so do its pairs: an
+  // overlap that goes on through the rebuild is reported Stay, one that ends is an Exit.
+  void rebuild(BodyId id, const BodyDesc& desc, glm::vec3 position,
+               glm::quat rotation = glm::quat(1.0f, 0.0f, 0.0f, 0.0f));
+
+  // Dynamic <-> kinematic, for bodies created dynamic or kinematic (not static bodies), triggers
+  // included. Ongoing pairs go on (Stay); pairs the new kind does not report end (Exit).
   // Kinematic bodies move only through setTransform; forces and velocities on them are ignored.
   void setKinematic(BodyId id, bool kinematic);
   bool kinematic(BodyId id) const;
   BodyKind kind(BodyId id) const;  // the current kind, after any setKinematic
+  BodyDesc desc(BodyId id) const;  // as added or rebuilt, with `kind` the current kind
   bool trigger(BodyId id) const;
 
   // Teleport, for every kind: no velocity is inferred from the jump.

@@ -64,12 +64,8 @@ void RigidBody::setKinematic(bool on) {
   kinematic_ = on;
   const BodyId b = mainBodyOf(*owner);
   if (!b) return;
-  const std::size_t main = mainColliderIndex(*owner);
-  // A trigger-only body is rebuilt; a solid one switches in place and keeps its motion.
-  if (main < owner->colliders().size() && owner->colliders()[main].trigger)
-    owner->scene().collidersChanged(*owner);
-  else
-    owner->scene().physics().setKinematic(b, on);
+  // In place, triggers too: the body keeps its id, its motion and its ongoing contacts.
+  owner->scene().physics().setKinematic(b, on);
 }
 void RigidBody::addForce(Vec3 v, ForceMode mode) {
   if (BodyId b = mainBodyOf(*owner)) owner->scene().physics().addForce(b, v, mode);
@@ -220,32 +216,28 @@ Collider& GameObject::addCollider(ShapeDesc shape, bool trigger) {
   Collider c;
   c.shape = shape;
   c.trigger = trigger;
-  scene_.removeBodies(*this);
   colliders_.push_back(c);
-  scene_.addBodies(*this);
+  scene_.collidersChanged(*this);
   return colliders_.back();
 }
 
 void GameObject::setColliderEnabled(std::size_t index, bool enabled) {
   assert(index < colliders_.size() && "no such collider");
   if (colliders_[index].enabled == enabled) return;
-  scene_.removeBodies(*this);
   colliders_[index].enabled = enabled;
-  scene_.addBodies(*this);
+  scene_.collidersChanged(*this);
 }
 
 void GameObject::setCollidersEnabled(bool enabled) {
-  scene_.removeBodies(*this);
   for (auto& c : colliders_) c.enabled = enabled;
-  scene_.addBodies(*this);
+  scene_.collidersChanged(*this);
 }
 
 RigidBody& GameObject::addRigidBody() {
   if (!rigidBody_) {
-    scene_.removeBodies(*this);
     rigidBody_ = std::make_unique<RigidBody>();
     rigidBody_->owner = this;
-    scene_.addBodies(*this);
+    scene_.collidersChanged(*this);
   }
   return *rigidBody_;
 }
@@ -593,35 +585,40 @@ void Scene::physicsStep(float dt) {
 }
 
 // ---- physics glue ----------------------------------------------------------------------------------------
+BodyDesc Scene::bodyDescOf(const GameObject& object, std::size_t index, std::size_t main) const {
+  const Collider& c = object.colliders_[index];
+  const Vec3 scale = glm::abs(object.lossyScale());
+  BodyDesc d;
+  d.shape = c.shape;
+  d.shape.centre *= scale;
+  d.shape.halfExtents *= scale;
+  d.shape.radius *= std::max({scale.x, scale.y, scale.z});
+  d.shape.height *= scale.y;
+  d.trigger = c.trigger;
+  d.friction = c.friction;
+  if (const RigidBody* rb = object.rigidBody_.get()) {
+    d.kind = (index == main && !rb->kinematic_) ? BodyKind::Dynamic : BodyKind::Kinematic;
+    d.mass = rb->mass;
+    d.gravity = rb->gravity;
+    d.freezeRotation = rb->freezeRotation;
+    d.linearDamping = rb->drag;
+    d.angularDamping = rb->angularDrag;
+  } else {
+    d.kind = BodyKind::Static;
+  }
+  return d;
+}
+
 void Scene::addBodies(GameObject& object) {
   if (!object.activeInHierarchy_ || object.destroyRequested_ || building()) return;
   const std::size_t main = mainColliderIndex(object);
   const Vec3 pos = object.position();
   const Quat rot = object.rotation();
-  const Vec3 scale = glm::abs(object.lossyScale());
   bool any = false;
   for (std::size_t i = 0; i < object.colliders_.size(); ++i) {
     Collider& c = object.colliders_[i];
     if (!c.enabled || c.body) continue;
-    BodyDesc d;
-    d.shape = c.shape;
-    d.shape.centre *= scale;
-    d.shape.halfExtents *= scale;
-    d.shape.radius *= std::max({scale.x, scale.y, scale.z});
-    d.shape.height *= scale.y;
-    d.trigger = c.trigger;
-    d.friction = c.friction;
-    if (RigidBody* rb = object.rigidBody_.get()) {
-      d.kind = (i == main && !rb->kinematic_) ? BodyKind::Dynamic : BodyKind::Kinematic;
-      d.mass = rb->mass;
-      d.gravity = rb->gravity;
-      d.freezeRotation = rb->freezeRotation;
-      d.linearDamping = rb->drag;
-      d.angularDamping = rb->angularDrag;
-    } else {
-      d.kind = BodyKind::Static;
-    }
-    c.body = physics_->add(d, pos, rot);
+    c.body = physics_->add(bodyDescOf(object, i, main), pos, rot);
     bodyOwners_[c.body] = &object;
     any = true;
   }
@@ -648,7 +645,27 @@ void Scene::removeBodies(GameObject& object) {
 }
 
 void Scene::collidersChanged(GameObject& object) {
-  removeBodies(object);
+  if (!object.activeInHierarchy_ || object.destroyRequested_ || building()) {
+    removeBodies(object);
+    return;
+  }
+  // A collider that stays keeps its body id, rebuilt in place when its make-up changed, so its
+  // ongoing contacts go on as stays; only colliders switched off end theirs, and new ones begin.
+  const std::size_t main = mainColliderIndex(object);
+  const Vec3 pos = object.position();
+  const Quat rot = object.rotation();
+  for (std::size_t i = 0; i < object.colliders_.size(); ++i) {
+    Collider& c = object.colliders_[i];
+    if (!c.body) continue;
+    if (!c.enabled) {
+      physics_->remove(c.body);
+      bodyOwners_.erase(c.body);
+      c.body = 0;
+      continue;
+    }
+    const BodyDesc d = bodyDescOf(object, i, main);
+    if (!(d == physics_->desc(c.body))) physics_->rebuild(c.body, d, pos, rot);
+  }
   addBodies(object);
 }
 

@@ -378,6 +378,7 @@ class Scene {
   void awaken(GameObject& object);
   void queueStart(Behaviour& b);
   void deactivated(GameObject& object);
+  BodyDesc bodyDescOf(const GameObject& object, std::size_t index, std::size_t main) const;
   void addBodies(GameObject& object);
   void removeBodies(GameObject& object);
   void pushTransforms();

@@ -772,6 +772,64 @@ TEST(Contacts, SolidContactNormalPointsTowardsTheReceiver) {
   EXPECT_EQ(h.trace.count("F.collisionExit:ball"), 1);
 }
 
+// The running camera is a trigger body switched between kinematic and dynamic on every touch and
+// release; standing in the finish volume it must not enter it again. Likewise a body whose
+// colliders change (one added, one switched off and on) keeps the contacts of the others.
+TEST(Contacts, OverlapsLastThroughKinematicSwitchesTeleportsAndColliderChanges) {
+  EngineHarness h;
+  GameObject* cam = nullptr;
+  GameObject* ball = nullptr;
+  h.load([&](Scene& s) {
+    auto& finish = s.create("finish");
+    finish.addCollider(box(Vec3{5.0f}), true);
+    h.probe(finish, "F").traceTicks = false;
+    cam = &s.create("cam");
+    cam->addCollider(box(Vec3{0.5f}), true);
+    auto& rb = cam->addRigidBody();
+    rb.gravity = false;
+    rb.setKinematic(true);
+    h.probe(*cam, "C").traceTicks = false;
+
+    auto& floor = s.create("floor");
+    floor.setPosition(Vec3{20.0f, 0.0f, 0.0f});
+    floor.addCollider(box(Vec3{5.0f, 0.5f, 5.0f}), false);
+    h.probe(floor, "G").traceTicks = false;
+    ball = &s.create("ball");
+    ball->setPosition(Vec3{20.0f, 1.0f, 0.0f});
+    ball->addCollider(sphere(0.5f), false);
+    ball->addRigidBody();
+  });
+  h.frames(30);
+  ASSERT_EQ(h.trace.count("F.triggerEnter:cam"), 1);
+  ASSERT_EQ(h.trace.count("G.collisionEnter:ball"), 1);
+
+  for (int i = 0; i < 12; ++i) {
+    cam->rigidBody()->setKinematic(i % 2 == 1);
+    if (i % 3 == 0) cam->setPosition(Vec3{0.1f * static_cast<float>(i), 0.0f, 0.0f});
+    if (i == 2) {  // a solid collider far above takes over as the main one, then leaves again
+      ShapeDesc above = sphere(0.3f);
+      above.centre = Vec3{0.0f, 20.0f, 0.0f};
+      cam->addCollider(above, false);
+    }
+    if (i == 4) cam->setColliderEnabled(1, false);
+    if (i == 6) ball->addCollider(sphere(0.8f), true);
+    if (i == 7) ball->setColliderEnabled(1, false);
+    if (i == 8) ball->setColliderEnabled(1, true);
+    h.frames(1);
+  }
+  EXPECT_EQ(h.trace.count("F.triggerEnter:cam"), 1);
+  EXPECT_EQ(h.trace.count("C.triggerEnter:finish"), 1);
+  EXPECT_EQ(h.trace.count("F.triggerExit:cam"), 0);
+  EXPECT_EQ(h.trace.count("G.collisionEnter:ball"), 1);
+  EXPECT_EQ(h.trace.count("G.collisionExit:ball"), 0);
+  EXPECT_GT(h.trace.count("G.collisionStay:ball"), 30);
+
+  // Leaving still ends it, once.
+  cam->setPosition(Vec3{0.0f, 30.0f, 0.0f});
+  h.frames(2);
+  EXPECT_EQ(h.trace.count("F.triggerExit:cam"), 1);
+}
+
 // ---- shared instances -----------------------------------------------------------------------------------------------
 class Registry : public Behaviour {
  public:

@@ -467,6 +467,89 @@ TEST(PhysicsKinematic, SwitchKeepsOngoingTriggerPairsAndDropsPairsTheNewKindDoes
   EXPECT_EQ(stepAndRecord(world, zone, crate, 3), "SSS");
 }
 
+// An overlap that goes on through a kinematic switch, a teleport or a rebuild of either body is
+// one stay: a rebuilt camera inside the finish volume must not enter it again.
+enum class Change { KinematicSwitch, Teleport, Rebuild };
+struct LastingCase {
+  const char* name;
+  Change change;
+  bool trigger;  // the changing body is a trigger inside a static trigger; else a solid on a box
+};
+
+class PhysicsLastingOverlap : public testing::TestWithParam<LastingCase> {};
+
+TEST_P(PhysicsLastingOverlap, StaysOneContact) {
+  const LastingCase& c = GetParam();
+  PhysicsWorld world;
+  world.setGravity(glm::vec3(0.0f));
+  // Trigger case: a trigger box in a static trigger. Solid case: a crate resting a hair deep
+  // against a far heavier block; both dynamic, so the pair reports whichever kind the crate is.
+  BodyDesc zoneDesc = floating(body(box(glm::vec3(3.0f)), c.trigger ? BodyKind::Static : BodyKind::Dynamic, c.trigger));
+  zoneDesc.mass = 1e6f;
+  const BodyId zone = world.add(zoneDesc, glm::vec3(0.0f));
+  BodyDesc moverDesc =
+      floating(body(box(glm::vec3(0.5f)), c.trigger ? BodyKind::Kinematic : BodyKind::Dynamic, c.trigger));
+  moverDesc.mass = 1000.0f;
+  const glm::vec3 start{0.0f, 0.0f, c.trigger ? 0.0f : 3.497f};
+  const BodyId mover = world.add(moverDesc, start);
+  ASSERT_EQ(stepAndRecord(world, zone, mover, 2), "ES");
+
+  std::string phases;
+  for (int i = 0; i < 6; ++i) {
+    switch (c.change) {
+      case Change::KinematicSwitch:
+        // Back and forth, like the running camera on every touch and release.
+        world.setKinematic(mover, i % 2 == 0);
+        break;
+      case Change::Teleport:
+        world.setTransform(mover, start + glm::vec3(0.01f * static_cast<float>(i), 0.0f, 0.0f), kIdentity);
+        break;
+      case Change::Rebuild: {
+        BodyDesc now = world.desc(mover);
+        const float side = i % 2 == 0 ? 0.6f : 0.5f;  // never deeper along z, so the crate is not pushed
+        now.shape.halfExtents = glm::vec3(side, side, 0.5f);
+        world.rebuild(mover, now, world.position(mover), world.rotation(mover));
+        break;
+      }
+    }
+    if (!c.trigger) {  // the block is held where it is, so only the change could part the pair
+      world.setTransform(zone, glm::vec3(0.0f), kIdentity);
+      world.setVelocity(zone, glm::vec3(0.0f));
+    }
+    phases += stepAndRecord(world, zone, mover, 1);
+  }
+  EXPECT_EQ(phases, "SSSSSS");
+
+  // The pair still ends when the overlap does.
+  world.setTransform(mover, {0.0f, 20.0f, 0.0f}, kIdentity);
+  EXPECT_EQ(stepAndRecord(world, zone, mover, 2), "X-");
+}
+
+INSTANTIATE_TEST_SUITE_P(Physics, PhysicsLastingOverlap,
+                         testing::Values(LastingCase{"TriggerKinematicSwitch", Change::KinematicSwitch, true},
+                                         LastingCase{"TriggerTeleport", Change::Teleport, true},
+                                         LastingCase{"TriggerRebuild", Change::Rebuild, true},
+                                         LastingCase{"SolidKinematicSwitch", Change::KinematicSwitch, false},
+                                         LastingCase{"SolidTeleport", Change::Teleport, false},
+                                         LastingCase{"SolidRebuild", Change::Rebuild, false}),
+                         [](const testing::TestParamInfo<LastingCase>& p) { return std::string(p.param.name); });
+
+TEST(PhysicsRebuild, KeepsTheIdAndEndsPairsTheNewShapeNoLongerTouches) {
+  PhysicsWorld world;
+  world.setGravity(glm::vec3(0.0f));
+  const BodyId zone = world.add(body(box(glm::vec3(1.0f)), BodyKind::Static, true), glm::vec3(0.0f));
+  const BodyId mover = world.add(body(box(glm::vec3(2.0f)), BodyKind::Kinematic), {2.5f, 0.0f, 0.0f});
+  ASSERT_EQ(stepAndRecord(world, zone, mover, 2), "ES");
+  BodyDesc small = world.desc(mover);
+  small.shape.halfExtents = glm::vec3(0.5f);
+  world.rebuild(mover, small, {2.5f, 0.0f, 0.0f});
+  EXPECT_TRUE(world.contains(mover));
+  EXPECT_EQ(world.desc(mover), small);
+  EXPECT_EQ(stepAndRecord(world, zone, mover, 2), "X-");
+  world.rebuild(mover, world.desc(mover), glm::vec3(0.0f));
+  EXPECT_EQ(stepAndRecord(world, zone, mover, 2), "ES");
+}
+
 // ---------------------------------------------------------------------------------------------
 // Teleport
 

@@ -165,6 +165,46 @@ struct NearestSolidRay : btCollisionWorld::ClosestRayResultCallback {
   const btCollisionObject* ignore;
 };
 
+// Builds the Bullet side of `body` from `desc`; the body is not in the world yet.
+void buildBody(Body& body, const BodyDesc& desc, glm::vec3 position, glm::quat rotation) {
+  body.desc = desc;
+  body.kinematicNow = desc.kind == BodyKind::Kinematic;
+  body.inertia = btVector3(0, 0, 0);
+  body.rigid.reset();
+  body.offsetShape.reset();
+  body.shape = makeShape(desc.shape);
+
+  btCollisionShape* shape = body.shape.get();
+  if (desc.shape.centre != glm::vec3(0.0f)) {
+    body.offsetShape = std::make_unique<btCompoundShape>(false, 1);
+    body.offsetShape->addChildShape(btTransform(btQuaternion::getIdentity(), toBt(desc.shape.centre)), shape);
+    shape = body.offsetShape.get();
+  }
+
+  const bool movable = desc.kind != BodyKind::Static;
+  assert((!movable || desc.mass > 0.0f) && "a dynamic or kinematic body needs a positive mass");
+  const float mass = movable ? std::max(desc.mass, 1e-3f) : 0.0f;
+  if (movable && !desc.freezeRotation) shape->calculateLocalInertia(mass, body.inertia);
+
+  btRigidBody::btRigidBodyConstructionInfo info(desc.kind == BodyKind::Dynamic ? mass : 0.0f, nullptr, shape,
+                                                desc.kind == BodyKind::Dynamic ? body.inertia : btVector3(0, 0, 0));
+  info.m_startWorldTransform = transformOf(position, rotation);
+  info.m_friction = desc.friction;
+  info.m_restitution = desc.restitution;
+  info.m_linearDamping = desc.linearDamping;
+  info.m_angularDamping = desc.angularDamping;
+  body.rigid = std::make_unique<btRigidBody>(info);
+  btRigidBody& rb = *body.rigid;
+  rb.setUserPointer(&body);
+  if (desc.trigger) rb.setCollisionFlags(rb.getCollisionFlags() | btCollisionObject::CF_NO_CONTACT_RESPONSE);
+  if (desc.freezeRotation) rb.setAngularFactor(0);
+  if (!desc.gravity) {
+    rb.setFlags(rb.getFlags() | BT_DISABLE_WORLD_GRAVITY);
+    rb.setGravity(btVector3(0, 0, 0));
+  }
+  if (desc.kind == BodyKind::Kinematic) makeKinematic(rb);
+}
+
 }  // namespace
 
 struct PhysicsWorld::Impl {
@@ -287,44 +327,27 @@ BodyId PhysicsWorld::add(const BodyDesc& desc, glm::vec3 position, glm::quat rot
   Impl& w = *impl_;
   auto body = std::make_unique<Body>();
   body->id = ++w.lastId;
-  body->desc = desc;
-  body->kinematicNow = desc.kind == BodyKind::Kinematic;
-  body->shape = makeShape(desc.shape);
-
-  btCollisionShape* shape = body->shape.get();
-  if (desc.shape.centre != glm::vec3(0.0f)) {
-    body->offsetShape = std::make_unique<btCompoundShape>(false, 1);
-    body->offsetShape->addChildShape(btTransform(btQuaternion::getIdentity(), toBt(desc.shape.centre)), shape);
-    shape = body->offsetShape.get();
-  }
-
-  const bool movable = desc.kind != BodyKind::Static;
-  assert((!movable || desc.mass > 0.0f) && "a dynamic or kinematic body needs a positive mass");
-  const float mass = movable ? std::max(desc.mass, 1e-3f) : 0.0f;
-  if (movable && !desc.freezeRotation) shape->calculateLocalInertia(mass, body->inertia);
-
-  btRigidBody::btRigidBodyConstructionInfo info(desc.kind == BodyKind::Dynamic ? mass : 0.0f, nullptr, shape,
-                                                desc.kind == BodyKind::Dynamic ? body->inertia : btVector3(0, 0, 0));
-  info.m_startWorldTransform = transformOf(position, rotation);
-  info.m_friction = desc.friction;
-  info.m_restitution = desc.restitution;
-  info.m_linearDamping = desc.linearDamping;
-  info.m_angularDamping = desc.angularDamping;
-  body->rigid = std::make_unique<btRigidBody>(info);
-  btRigidBody& rb = *body->rigid;
-  rb.setUserPointer(body.get());
-  if (desc.trigger) rb.setCollisionFlags(rb.getCollisionFlags() | btCollisionObject::CF_NO_CONTACT_RESPONSE);
-  if (desc.freezeRotation) rb.setAngularFactor(0);
-  if (!desc.gravity) {
-    rb.setFlags(rb.getFlags() | BT_DISABLE_WORLD_GRAVITY);
-    rb.setGravity(btVector3(0, 0, 0));
-  }
-  if (desc.kind == BodyKind::Kinematic) makeKinematic(rb);
-
+  buildBody(*body, desc, position, rotation);
   w.addToWorld(*body);
   const BodyId id = body->id;
   w.bodies.emplace(id, std::move(body));
   return id;
+}
+
+void PhysicsWorld::rebuild(BodyId id, const BodyDesc& desc, glm::vec3 position, glm::quat rotation) {
+  Impl& w = *impl_;
+  Body* b = w.find(id);
+  if (b == nullptr) return;
+  if (b->enabled) {
+    w.wakePartnersBeforeLeaving(*b);
+    w.world.removeRigidBody(b->rigid.get());
+  }
+  // Same id, not restarted: the tracker carries its pairs on, so an overlap that lasts is a stay.
+  buildBody(*b, desc, position, rotation);
+  if (b->enabled) {
+    w.addToWorld(*b);
+    if (b->currentKind() == BodyKind::Static) w.keepAwakeForAStep(*b);
+  }
 }
 
 void PhysicsWorld::remove(BodyId id) {
@@ -371,9 +394,8 @@ void PhysicsWorld::setKinematic(BodyId id, bool kinematic) {
   Impl& w = *impl_;
   Body* b = w.find(id);
   if (b == nullptr) return;
-  assert(b->desc.kind != BodyKind::Static && !b->desc.trigger &&
-         "only bodies created dynamic or kinematic, and not triggers, switch between the two");
-  if (b->desc.kind == BodyKind::Static || b->desc.trigger || b->kinematicNow == kinematic) return;
+  assert(b->desc.kind != BodyKind::Static && "only bodies created dynamic or kinematic switch between the two");
+  if (b->desc.kind == BodyKind::Static || b->kinematicNow == kinematic) return;
 
   // Bullet files bodies by kind when they are added, so the switch goes through the world.
   if (b->enabled) w.world.removeRigidBody(b->rigid.get());
@@ -394,6 +416,14 @@ bool PhysicsWorld::kinematic(BodyId id) const {
 BodyKind PhysicsWorld::kind(BodyId id) const {
   const Body* b = impl_->find(id);
   return b == nullptr ? BodyKind::Static : b->currentKind();
+}
+
+BodyDesc PhysicsWorld::desc(BodyId id) const {
+  const Body* b = impl_->find(id);
+  if (b == nullptr) return {};
+  BodyDesc d = b->desc;
+  d.kind = b->currentKind();
+  return d;
 }
 
 bool PhysicsWorld::trigger(BodyId id) const {
