@@ -18,6 +18,7 @@ inline constexpr std::string_view Run = "run";
 inline constexpr std::string_view Hue = "hue";
 inline constexpr std::string_view Sphare = "sphare";
 inline constexpr std::string_view Cannon = "cannon";
+inline constexpr std::string_view Blast = "blast";  // an exploding sphere's blast (named in the run's record)
 
 }  // namespace crowdrun::tags
 
