@@ -13,8 +13,13 @@ namespace {
 using crowdtest::animator;
 using namespace tracktest;
 
-// Both members of a pair touch its solid box in the same step: the first contact is the only one.
-TEST(Chaser, TouchingTwoMembersInOneStepTakesOne) {
+// Both members of a pair touch it in the same step: the first contact is the only one. Its
+// box and capsule go off at once; a further solid collider a layout may give it stays on and
+// still reports the second member, and the spent chaser ignores that too.
+class ChaserPair : public testing::TestWithParam<bool> {};
+
+TEST_P(ChaserPair, TouchingTwoMembersInOneStepTakesOne) {
+  const bool extraSolid = GetParam();
   CrowdWorld w;
   GameObject* chaser = nullptr;
   // Members 0 and 1 stand either side of the chaser's box; member 2 is far away.
@@ -22,6 +27,7 @@ TEST(Chaser, TouchingTwoMembersInOneStepTakesOne) {
     arenaExtras(s);
     chaser = &makeChaser(s, Vec3{0.0f, 0.0f, 0.6f}, 0.5f);
     chaser->colliders()[0].shape.halfExtents = Vec3{1.5f, 0.9f, 0.5f};
+    if (extraSolid) chaser->addCollider(ball(1.0f), false);
   });
   const ObjectRef chaserRef(chaser);
   GameObject* a = &w.member(0);
@@ -58,6 +64,10 @@ TEST(Chaser, TouchingTwoMembersInOneStepTakesOne) {
   EXPECT_EQ(lost(w).size(), 1u);
   EXPECT_EQ(w.played("enemydeath"), 1);
 }
+
+INSTANTIATE_TEST_SUITE_P(Chaser, ChaserPair, testing::Bool(), [](const testing::TestParamInfo<bool>& p) {
+  return std::string(p.param ? "WithAFurtherSolidCollider" : "BoxAndCapsule");
+});
 
 // In range it turns to the member and steps 0.1 along its new heading, once per member per step.
 TEST(Chaser, StepsTowardsEachMemberInItsSensingVolume) {
