@@ -351,6 +351,11 @@ const std::vector<Broken>& brokenCases() {
          return o.where + ".rigidbody.mass";
        }),
        "must be above 0"},
+      {"RigidbodyVelocityNotAVector", "game.json", editJson([](json& d) {
+         d["templates"]["cannonball"]["rigidbody"]["velocity"] = json::array({0, -35});
+         return std::string("templates.cannonball (cannonball).rigidbody.velocity");
+       }),
+       "expected an array of 3 numbers, got [0,-35]"},
 
       // Buttons.
       {"ButtonUnknownOperation", "game.json", editJson([](json& d) {
