@@ -101,10 +101,11 @@ void Autopilot::decide(Scene& scene, const Context& ctx, TouchTracker& touches, 
   }
   if (phase_ == Phase::Opening) phase_ = Phase::Running;
 
-  // A cannon level: no running, only taps that fire the guns.
-  bool guns = false;
-  for (const auto& o : scene.objects()) guns = guns || (inPlay(*o) && hasBehaviour(*o, "cannonfire"));
-  if (guns) {
+  // A cannon level (a wave of runners on its way, not a crowd's run): no running, only taps that
+  // fire the guns. A touch cannon on the track alone does not make one.
+  bool wave = false;
+  for (const auto& o : scene.objects()) wave = wave || (inPlay(*o) && hasBehaviour(*o, "instantiate"));
+  if (wave) {
     release(touches);
     if (frame >= nextShot_ && runnerInLine(scene)) {
       touches.down(0, finger_);
