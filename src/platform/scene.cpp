@@ -620,6 +620,10 @@ void Scene::addBodies(GameObject& object) {
     if (!c.enabled || c.body) continue;
     c.body = physics_->add(bodyDescOf(object, i, main), pos, rot);
     bodyOwners_[c.body] = &object;
+    if (RigidBody* rb = object.rigidBody_.get(); rb && d.kind == BodyKind::Dynamic && !rb->launched_) {
+      rb->launched_ = true;
+      if (rb->startVelocity != Vec3{0.0f}) physics_->setVelocity(c.body, rot * rb->startVelocity);
+    }
     any = true;
   }
   if (any) {

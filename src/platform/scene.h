@@ -134,6 +134,9 @@ struct RigidBody : Component {
   bool freezeRotation = false;
   float drag = 0.0f;
   float angularDrag = 0.05f;
+  // Along the object's own axes: the velocity a dynamic body leaves with when it first enters
+  // the physics world (a projectile copied from a template flies off on its own).
+  Vec3 startVelocity{0.0f};
 
   bool kinematic() const { return kinematic_; }
   void setKinematic(bool on);
@@ -147,6 +150,7 @@ struct RigidBody : Component {
   friend class Scene;
   friend class GameObject;
   bool kinematic_ = false;
+  bool launched_ = false;
 };
 
 // ---- objects ------------------------------------------------------------------------------------

@@ -25,6 +25,7 @@ const BehaviourRegistry& BehaviourRegistry::game() {
     registerMenuBehaviours(r);
     registerRewardBehaviours(r);
     registerHazardBehaviours(r);
+    registerCannonBehaviours(r);
     return r;
   }();
   return registry;

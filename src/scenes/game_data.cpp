@@ -635,7 +635,7 @@ class Builder {
     if (auto v = j.find("rigidbody"); v != j.end()) {
       const std::string w = where + ".rigidbody";
       if (!r_.isObject(*v, w) ||
-          !r_.onlyKeys(*v, w, {"mass", "kinematic", "gravity", "freezeRotation", "drag", "angularDrag"}))
+          !r_.onlyKeys(*v, w, {"mass", "kinematic", "gravity", "freezeRotation", "drag", "angularDrag", "velocity"}))
         return false;
       RigidBody& c = o.addRigidBody();
       bool kin = false;
@@ -648,6 +648,7 @@ class Builder {
       if (auto f = v->find("angularDrag"); f != v->end() && !r_.number(*f, w + ".angularDrag", c.angularDrag))
         return false;
       if (auto f = v->find("kinematic"); f != v->end() && !r_.boolean(*f, w + ".kinematic", kin)) return false;
+      if (auto f = v->find("velocity"); f != v->end() && !r_.vec3(*f, w + ".velocity", c.startVelocity)) return false;
       c.setKinematic(kin);
       scene_.collidersChanged(o);  // the body's mass and flags are now known
     }

@@ -11,5 +11,6 @@ void registerCrowdBehaviours(BehaviourRegistry& r);
 void registerMenuBehaviours(BehaviourRegistry& r);
 void registerRewardBehaviours(BehaviourRegistry& r);
 void registerHazardBehaviours(BehaviourRegistry& r);
+void registerCannonBehaviours(BehaviourRegistry& r);
 
 }  // namespace crowdrun

@@ -1,4 +1,5 @@
-// autopilot: press what the screen offers, hold the finger down, steer towards idle characters
+// autopilot: press what the screen offers, hold the finger down, steer towards idle characters;
+// on a cannon level, tap when a runner is in line with a gun
 #include "sim/autopilot.h"
 
 #include <algorithm>
@@ -24,6 +25,18 @@ constexpr const char* kHazards[] = {"barrior", "toplayyerr", "spherescript", "ca
 constexpr float kPixelsPerUnit = 20.0f;  // the steering slides 0.05 units per pixel
 constexpr float kMaxPixelsPerFrame = 18.0f;
 constexpr float kLookAhead = 45.0f;  // world units ahead that a player reacts to
+// A cannon level: a runner this close to a gun's line across x is in its line of fire; a ball
+// already on its way down that line is left to do its work.
+constexpr float kInLine = 1.0f;
+constexpr std::uint64_t kTapEvery = 12;  // frames between taps: a player's quick fingers
+
+bool hasBehaviour(const GameObject& o, std::string_view className) {
+  for (const auto& b : o.behaviours())
+    if (b->className() == className) return true;
+  return false;
+}
+
+bool inPlay(const GameObject& o) { return o.activeInHierarchy() && !o.destroyRequested(); }
 
 // The operations of the buttons a player can press now, in one look at the screen.
 std::vector<std::string_view> visibleButtons(const Scene& scene) {
@@ -46,11 +59,19 @@ void Autopilot::release(TouchTracker& touches) {
   holding_ = false;
 }
 
+bool Autopilot::newScene(const Scene& scene) {
+  const bool marked = !scene.objects().empty();
+  if (&scene == scene_ && (!marked || !sceneMark_.expired())) return false;
+  scene_ = &scene;
+  sceneMark_.reset();
+  if (marked) sceneMark_ = scene.objects().front();
+  return true;
+}
+
 void Autopilot::decide(Scene& scene, const Context& ctx, TouchTracker& touches, std::vector<std::string>& presses) {
   const std::uint64_t frame = ctx.time.frameCount + 1;
-  if (&scene != scene_) {
+  if (newScene(scene)) {
     // A new scene: the finger the old one knew about lifts, and play starts from its menu.
-    scene_ = &scene;
     if (holding_) release(touches);
     phase_ = Phase::Menu;
     finger_ = {360.0f, 420.0f};
@@ -79,6 +100,20 @@ void Autopilot::decide(Scene& scene, const Context& ctx, TouchTracker& touches, 
     phase_ = Phase::Running;
   }
   if (phase_ == Phase::Opening) phase_ = Phase::Running;
+
+  // A cannon level (a wave of runners on its way, not a crowd's run): no running, only taps that
+  // fire the guns. A touch cannon on the track alone does not make one.
+  bool wave = false;
+  for (const auto& o : scene.objects()) wave = wave || (inPlay(*o) && hasBehaviour(*o, "instantiate"));
+  if (wave) {
+    release(touches);
+    if (frame >= nextShot_ && runnerInLine(scene)) {
+      touches.down(0, finger_);
+      touches.up(0, finger_);
+      nextShot_ = frame + kTapEvery;
+    }
+    return;
+  }
 
   GameObject* crowdRoot = scene.findWithTag(tags::Player);
   if (!crowdRoot || crowdRoot->childCount() == 0) {
@@ -134,6 +169,25 @@ float Autopilot::steerTarget(Scene& scene, Vec3 crowd) const {
   for (const Vec3& p : hazards)
     if (std::fabs(p.x - best) < 2.5f) best = p.x + (p.x >= crowd.x ? -3.5f : 3.5f);
   return std::clamp(best, -4.0f, 4.0f);
+}
+
+// A runner ahead of a gun, on its line, with no ball already flying down that line at it.
+bool Autopilot::runnerInLine(const Scene& scene) const {
+  std::vector<Vec3> guns, runners, balls;
+  for (const auto& o : scene.objects()) {
+    if (!inPlay(*o)) continue;
+    if (hasBehaviour(*o, "cannonfire")) guns.push_back(o->position());
+    if (hasBehaviour(*o, "run")) runners.push_back(o->position());
+    if (o->compareTag(tags::Sphare)) balls.push_back(o->position());
+  }
+  for (const Vec3& r : runners)
+    for (const Vec3& g : guns) {
+      if (r.z >= g.z || std::fabs(r.x - g.x) >= kInLine) continue;
+      bool covered = false;
+      for (const Vec3& b : balls) covered = covered || (std::fabs(b.x - r.x) < kInLine && b.z > r.z && b.z < g.z);
+      if (!covered) return true;
+    }
+  return false;
 }
 
 }  // namespace crowdrun

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -10,23 +11,31 @@
 namespace crowdrun {
 
 class Scene;
+class GameObject;
 struct Context;
 class TouchTracker;
 
 // It looks at the scene the way a player looks at the screen (where the crowd is, where the
 // idle characters and hazards are, which buttons are showing) and answers with touches and
-// button presses only: it never calls into the game or changes the scene.
+// button presses only: it never calls into the game or changes the scene. On a cannon level it
+// taps the screen whenever a runner comes down the lane in line with a gun.
 class Autopilot {
  public:
   void decide(Scene& scene, const Context& ctx, TouchTracker& touches, std::vector<std::string>& presses);
 
  private:
   enum class Phase { Menu, Opening, Running };
+  bool newScene(const Scene& scene);
   float steerTarget(Scene& scene, Vec3 crowd) const;
+  bool runnerInLine(const Scene& scene) const;
   void release(TouchTracker& touches);
 
   Phase phase_ = Phase::Menu;
-  const Scene* scene_ = nullptr;  // the scene the phase belongs to
+  // The scene the phase belongs to. A reloaded scene may sit where the old one sat, so its first
+  // object (gone with the old scene) tells them apart.
+  const Scene* scene_ = nullptr;
+  std::weak_ptr<const GameObject> sceneMark_;
+  std::uint64_t nextShot_ = 0;
   std::uint64_t waitUntil_ = 0;
   bool holding_ = false;
   Vec2 finger_{360.0f, 420.0f};

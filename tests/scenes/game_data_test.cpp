@@ -351,6 +351,11 @@ const std::vector<Broken>& brokenCases() {
          return o.where + ".rigidbody.mass";
        }),
        "must be above 0"},
+      {"RigidbodyVelocityNotAVector", "game.json", editJson([](json& d) {
+         d["templates"]["cannonball"]["rigidbody"]["velocity"] = json::array({0, -35});
+         return std::string("templates.cannonball (cannonball).rigidbody.velocity");
+       }),
+       "expected an array of 3 numbers, got [0,-35]"},
 
       // Buttons.
       {"ButtonUnknownOperation", "game.json", editJson([](json& d) {
@@ -503,12 +508,16 @@ TEST(GameDataLoad, LayoutGoesToTheSlotOfItsFileName) {
   DataCopy copy;
   // A slot the game's data leaves empty.
   int empty = 0;
+  char name[32];
   for (int level = kLevelCount; level >= 1; --level) {
-    char name[32];
     std::snprintf(name, sizeof name, "levels/%02d.json", level);
     if (!fs::exists(copy.path(name))) empty = level;
   }
-  ASSERT_NE(empty, 0) << "every slot has a layout";
+  if (empty == 0) {  // every slot has a layout: empty the last one
+    std::snprintf(name, sizeof name, "levels/%02d.json", kLevelCount);
+    copy.remove(name);
+    empty = kLevelCount;
+  }
   std::string before;
   const int layouts = copy.load(before)->layoutCount();
   json layout = copy.read("levels/01.json");
