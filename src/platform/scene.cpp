@@ -618,7 +618,8 @@ void Scene::addBodies(GameObject& object) {
   for (std::size_t i = 0; i < object.colliders_.size(); ++i) {
     Collider& c = object.colliders_[i];
     if (!c.enabled || c.body) continue;
-    c.body = physics_->add(bodyDescOf(object, i, main), pos, rot);
+    const BodyDesc d = bodyDescOf(object, i, main);
+    c.body = physics_->add(d, pos, rot);
     bodyOwners_[c.body] = &object;
     if (RigidBody* rb = object.rigidBody_.get(); rb && d.kind == BodyKind::Dynamic && !rb->launched_) {
       rb->launched_ = true;
