@@ -266,9 +266,11 @@ class SqliteStore final : public PreferenceStore {
 
   void reportFailure(std::string_view key, const std::string& reason) {
     lastReason_ = reason;
-    lastError_ = "could not save " + store_detail::quoteKey(key) + " to preference store " + quotePath(path_) + ": " +
-                 reason + "; keeping it in memory and retrying on the next write";
-    if (!quiet_) std::fprintf(stderr, "crowdrun: %s\n", lastError_.c_str());
+    std::string message = "could not save " + store_detail::quoteKey(key) + " to preference store " + quotePath(path_) +
+                          ": " + reason + "; keeping it in memory and retrying on the next write";
+    // A retry that fails the same way as the last attempt says nothing new.
+    if (!quiet_ && message != lastError_) std::fprintf(stderr, "crowdrun: %s\n", message.c_str());
+    lastError_ = std::move(message);
   }
 
   struct FileId {
@@ -351,12 +353,16 @@ std::optional<OpenFailure> checkLocation(const std::string& path) {
 
   std::error_code ec;
   if (!fs::is_directory(folder, ec)) {
-    if (fs::exists(folder, ec)) {
-      return failed("cannot use " + quotePath(folder.string()) + " as its folder: " + std::strerror(ENOTDIR));
+    // Another process may be making the same folder at this moment: what counts is that it is
+    // a folder afterwards.
+    std::error_code made;
+    fs::create_directories(folder, made);
+    if (!fs::is_directory(folder, ec)) {
+      if (fs::exists(folder, ec)) {
+        return failed("cannot use " + quotePath(folder.string()) + " as its folder: " + std::strerror(ENOTDIR));
+      }
+      return failed("cannot create its folder " + quotePath(folder.string()) + ": " + made.message());
     }
-    ec.clear();
-    fs::create_directories(folder, ec);
-    if (ec) return failed("cannot create its folder " + quotePath(folder.string()) + ": " + ec.message());
   }
   if (::access(folder.c_str(), W_OK | X_OK) != 0) {
     return failed("cannot write in its folder " + quotePath(folder.string()) + ": " + std::strerror(errno));
