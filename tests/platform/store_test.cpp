@@ -579,6 +579,63 @@ TEST(StoreOpenErrors, ClearMessageAndNothingTouched) {
   }
 }
 
+// Read-only places, for real even when the suite runs as root: the open runs in a child that
+// has given up root (or is not root anyway).
+TEST(StoreOpenErrors, ReadOnlyFileOrFolderIsUnusableAndUntouched) {
+  struct Case {
+    const char* name;
+    const char* file;  // relative to the test folder
+    mode_t folderMode, fileMode;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"a read-only file", "crowdrun.db", 0777, 0444, "cannot read and write it"},
+      {"a read-only folder", "crowdrun.db", 0555, 0644, "cannot write in its folder"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempFolder folder;
+    const std::string path = folder / c.file;
+    {
+      auto store = openOrFail(path);
+      ASSERT_NE(store, nullptr);
+      store->setInt("cash", 250);
+    }
+    for (const char* suffix : {".lock", "-wal", "-shm"}) fs::remove(path + suffix);
+    ::chmod(path.c_str(), c.fileMode);
+    ::chmod(folder.path().c_str(), c.folderMode);
+    const auto before = snapshot(folder.path());
+    const std::string log = (fs::path(testing::TempDir()) / ("readonly_" + std::to_string(::getpid()))).string();
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      if (::geteuid() == 0 && ::setuid(65534) != 0) ::_exit(10);
+      StoreOpening opening;
+      auto store = openSqliteStore(path, opening);
+      if (FILE* f = std::fopen(log.c_str(), "w")) {
+        std::fprintf(f, "%s", opening.error.c_str());
+        std::fclose(f);
+      }
+      if (store != nullptr) ::_exit(1);
+      if (opening.problem != StoreOpening::Problem::Unusable) ::_exit(2);
+      ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    const std::string error = readFile(log).value_or("");
+    std::remove(log.c_str());
+    ::chmod(folder.path().c_str(), 0700);
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 0) << error;
+    EXPECT_NE(error.find(path), std::string::npos) << error;
+    EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+    EXPECT_EQ(snapshot(folder.path()), before);
+    auto store = openOrFail(path);
+    ASSERT_NE(store, nullptr);
+    EXPECT_EQ(store->getInt("cash"), 250);
+  }
+}
+
 TEST(StoreOpenErrors, EmptyPathIsAnError) {
   std::string error;
   EXPECT_EQ(openSqliteStore("", error), nullptr);
