@@ -65,8 +65,10 @@ struct KilledRun {
   int status = 0;
 };
 
-// Starts the writer on `path`, lets it run for `micros`, kills it and collects what it said.
-KilledRun runAndKill(const std::string& path, long micros) {
+// Starts the writer on `path`, lets it run for `micros` (counted from its first reported write
+// when `fromFirstWrite`, so that a slow start does not eat the time), kills it and collects what
+// it said.
+KilledRun runAndKill(const std::string& path, long micros, bool fromFirstWrite) {
   KilledRun run;
   int out[2];
   if (::pipe(out) != 0) {
@@ -82,11 +84,15 @@ KilledRun runAndKill(const std::string& path, long micros) {
     ::_exit(127);
   }
   ::close(out[1]);
+  std::int32_t index = 0;
+  if (fromFirstWrite && ::read(out[0], &index, sizeof index) == sizeof index) {
+    EXPECT_EQ(index, 0);
+    ++run.acknowledged;
+  }
   const timespec pause{micros / 1000000, (micros % 1000000) * 1000};
   ::nanosleep(&pause, nullptr);
   ::kill(child, SIGKILL);
   // What is in the pipe was written before the kill, so it all counts.
-  std::int32_t index = 0;
   while (::read(out[0], &index, sizeof index) == sizeof index) {
     EXPECT_EQ(index, run.acknowledged) << "the writer's reports are out of order";
     ++run.acknowledged;
@@ -99,8 +105,9 @@ KilledRun runAndKill(const std::string& path, long micros) {
 TEST(StoreCrash, EveryAcknowledgedWriteSurvivesSigkillAtRandomMoments) {
   constexpr int kRuns = 120;
   std::mt19937 random(20261224);
-  // Most kills land while it writes; some while it opens or creates the store.
-  std::uniform_int_distribution<long> delay(0, 12000);
+  // Most kills land while it writes; one in five at any moment from its start, which may be
+  // while it opens or creates the store.
+  std::uniform_int_distribution<long> delay(0, 8000);
   int beforeAnyWrite = 0, total = 0, inFlightFound = 0, maxAcked = 0;
   for (int run = 0; run < kRuns; ++run) {
     TempFolder folder("crowdrun_crash");
@@ -111,7 +118,8 @@ TEST(StoreCrash, EveryAcknowledgedWriteSurvivesSigkillAtRandomMoments) {
     std::int32_t acknowledged = 0;
     for (int round = 0; round < rounds; ++round) {
       const long micros = delay(random);
-      const KilledRun k = runAndKill(path, micros);
+      const bool fromStart = (run + round) % 5 == 0;
+      const KilledRun k = runAndKill(path, micros, !fromStart);
       SCOPED_TRACE("run " + std::to_string(run) + " round " + std::to_string(round) + ", killed after " +
                    std::to_string(micros) + " µs and " + std::to_string(k.acknowledged) + " writes");
       ASSERT_TRUE(WIFSIGNALED(k.status) && WTERMSIG(k.status) == SIGKILL)
@@ -163,7 +171,7 @@ TEST(StoreCrash, EveryAcknowledgedWriteSurvivesSigkillAtRandomMoments) {
       "%d kills; %d before the first write returned; %d acknowledged writes in all (at most %d in one "
       "run); %d unacknowledged writes found in the file\n",
       kRuns + kRuns / 2, beforeAnyWrite, total, maxAcked, inFlightFound);
-  EXPECT_LT(beforeAnyWrite, kRuns) << "no kill landed while the writer was writing";
+  EXPECT_GT(total, kRuns) << "the kills did not land while the writer was writing";
 }
 
 }  // namespace
