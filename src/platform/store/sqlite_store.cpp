@@ -567,10 +567,11 @@ std::optional<OpenFailure> takeLock(const std::string& path, StoreLock& lock, bo
                   (pid > 0 ? "process " + std::to_string(pid) : std::string("a process that is just starting")) +
                   ", lock file " + quotePath(lockPath) + "); close that one first");
   }
+  // The lock itself is what counts; the process id is only for the message, so a failure to
+  // write it changes nothing.
   const std::string pid = std::to_string(::getpid()) + "\n";
-  if (::ftruncate(fd, 0) != 0 || ::pwrite(fd, pid.data(), pid.size(), 0) != static_cast<ssize_t>(pid.size())) {
-    // The lock itself is what counts; the process id is only for the message.
-  }
+  if (::ftruncate(fd, 0) == 0) [[maybe_unused]]
+    const ssize_t wrote = ::pwrite(fd, pid.data(), pid.size(), 0);
   lock = std::move(held);
   return std::nullopt;
 }
