@@ -267,6 +267,7 @@ void DesktopApp::draw(Scene& scene, RgbImage* capture) {
     const Vec2 o = winFit.origin, s = winFit.size();
     overlay_->draw(*ads_, ScreenRect{o.x, o.y, s.x, s.y});
   }
+  storeNotice_.draw(ScreenRect{winFit.origin.x, winFit.origin.y, winFit.size().x, winFit.size().y}, theme_.get());
   ImGui::Render();
   glViewport(0, 0, dw, dh);
   ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
@@ -298,6 +299,7 @@ bool DesktopApp::step(Engine& engine, const BeforeFrame& before, RgbImage* captu
   touches_.emit(input_);
   const double start = nowMs();
   engine.frame(kFrameSeconds);
+  storeNotice_.update();
   times_.update = nowMs() - start;
   Scene* scene = engine.scene();
   if (!scene) {
@@ -311,6 +313,36 @@ bool DesktopApp::step(Engine& engine, const BeforeFrame& before, RgbImage* captu
   particles_.update(*scene, engine.time().deltaTime);
   draw(*scene, capture);
   return true;
+}
+
+void DesktopApp::setStore(PreferenceStore* store, std::vector<std::string> notices) {
+  storeNotice_.watch(store, std::move(notices));
+}
+
+StoreNotice::Choice DesktopApp::askAboutStore(const StoreOpening& opening, RgbImage* capture) {
+  pollEvents();
+  pending_.clear();  // no game to give them to
+  ImGui_ImplOpenGL3_NewFrame();
+  ImGui_ImplSDL2_NewFrame();
+  ImGuiIO& io = ImGui::GetIO();
+  io.MousePos = ImVec2(mouse_.x, mouse_.y);
+  io.MouseDown[0] = mouseDown_ || mouseClicked_;
+  mouseClicked_ = false;
+  ImGui::NewFrame();
+  const ScreenFit f = fit();
+  const StoreNotice::Choice choice =
+      StoreNotice::drawPanel(opening, ScreenRect{f.origin.x, f.origin.y, f.size().x, f.size().y}, theme_.get());
+  ImGui::Render();
+  int dw = 0, dh = 0;
+  SDL_GL_GetDrawableSize(window_, &dw, &dh);
+  glDisable(GL_SCISSOR_TEST);
+  glViewport(0, 0, dw, dh);
+  glClearColor(kLetterbox.x, kLetterbox.y, kLetterbox.z, 1.0f);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+  if (capture) *capture = Screenshot::read(dw, dh);
+  SDL_GL_SwapWindow(window_);
+  return choice;
 }
 
 }  // namespace crowdrun

@@ -13,6 +13,7 @@
 #include "desktop/scene_renderer.h"
 #include "desktop/screen_fit.h"
 #include "desktop/screenshot.h"
+#include "desktop/store_notice.h"
 #include "platform/input.h"
 
 struct SDL_Window;
@@ -68,6 +69,12 @@ class DesktopApp {
   // The adverts drawn over the game, and where the player's input is recorded (either may be null).
   void setAdverts(SimulatedAdvertising* ads) { ads_ = ads; }
   void setRecorder(InputRecorder* recorder) { recorder_ = recorder; }
+  // The store the game plays on: a notice is drawn when it cannot save, and `notices` (from
+  // opening it) are shown once each.
+  void setStore(PreferenceStore* store, std::vector<std::string> notices = {});
+  // One frame of the panel for a store that cannot be opened (no game runs under it): what the
+  // player chose, Choice::None until they do. With `capture`, the picture is read back into it.
+  StoreNotice::Choice askAboutStore(const StoreOpening& opening, RgbImage* capture = nullptr);
 
   // Extra input for the coming frame (an input script): called once the window's own events are
   // routed, with the number the frame will have.
@@ -109,6 +116,7 @@ class DesktopApp {
   std::unique_ptr<DesktopDevice> device_;
   std::unique_ptr<DesktopShare> share_;
   std::unique_ptr<AdvertOverlay> overlay_;
+  StoreNotice storeNotice_;
   std::unique_ptr<UiTheme> theme_;
   std::unique_ptr<WidgetPainter> painter_;
   std::unique_ptr<SceneRenderer> renderer_;

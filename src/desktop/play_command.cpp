@@ -21,6 +21,39 @@
 
 namespace crowdrun {
 
+namespace {
+
+// The panel of a store that cannot be opened, until the player has a store to play on. False when
+// they quit there or the frames of the run ran out (the picture then shows the panel).
+bool settleStore(DesktopApp& app, const PlayOptions& o, RunStart& start, std::int64_t& ran, RgbImage& picture) {
+  const std::string path = o.store.empty() ? defaultStorePath() : o.store;
+  FramePacer pacer;
+  while (!start.store) {
+    if (app.quitRequested() || (o.frames >= 0 && ran >= o.frames)) return false;
+    const bool last = !o.screenshot.empty() && ran + 1 == o.frames;
+    const StoreNotice::Choice choice = app.askAboutStore(start.storeOpening, last ? &picture : nullptr);
+    ++ran;
+    switch (choice) {
+      case StoreNotice::Choice::NewStore:
+      case StoreNotice::Choice::TryAgain: {
+        StoreOpening again;
+        start.store = openSqliteStore(path, again);
+        // Starting again after the damaged file was set aside needs no word about it.
+        if (start.store && choice == StoreNotice::Choice::NewStore) again.notices.clear();
+        start.storeOpening = std::move(again);
+        break;
+      }
+      case StoreNotice::Choice::WithoutSaving: start.store = makeMemoryStore(); break;
+      case StoreNotice::Choice::Quit: return false;
+      case StoreNotice::Choice::None: break;
+    }
+    if (o.screenshot.empty()) pacer.wait();
+  }
+  return true;
+}
+
+}  // namespace
+
 int runPlay(const PlayOptions& o, std::ostream& err) {
   auto fail = [&err](const std::string& why) {
     err << "crowdrun play: " << why << "\n";
@@ -40,8 +73,10 @@ int runPlay(const PlayOptions& o, std::ostream& err) {
   std::string error;
   InputScript script;
   if (!o.input.empty() && !InputScript::load(o.input, script, error)) return fail(error);
+  const RunSetup setup{o.level, o.store, o.dataDir, o.levelsDir, o.sets};
   RunStart start;
-  if (!startRun({o.level, o.store, o.dataDir, o.levelsDir, o.sets}, start, error)) return fail(error);
+  // A store that cannot be opened is for the player to settle in the window; the rest stops here.
+  if (!startRun(setup, start, error) && !(start.data && !start.store)) return fail(error);
   auto& data = start.data;
   auto& store = start.store;
 
@@ -55,6 +90,17 @@ int runPlay(const PlayOptions& o, std::ostream& err) {
   auto app = DesktopApp::open(config, error, warning);
   if (!app) return fail(error);
   if (!warning.empty()) err << "crowdrun play: " << warning << "\n";
+  std::int64_t ran = 0;
+  RgbImage picture;
+  if (!store) {
+    err << "crowdrun play: " << start.storeOpening.error << "\n";
+    if (!settleStore(*app, o, start, ran, picture)) {
+      if (shooting && ran == o.frames && !Screenshot::writePng(picture, o.screenshot, error)) return fail(error);
+      return 0;
+    }
+    prepareStore(setup, *store);
+  }
+  for (const std::string& notice : start.storeOpening.notices) err << "crowdrun play: " << notice << "\n";
 
   Random random(o.seed);
   Log log;
@@ -76,6 +122,7 @@ int runPlay(const PlayOptions& o, std::ostream& err) {
   services.share = &app->share();
   services.audio = &app->audio();
   app->setAdverts(&ads);
+  app->setStore(store.get(), start.storeOpening.notices);
 
   std::unique_ptr<InputRecorder> recorder;
   if (!o.record.empty()) {
@@ -97,8 +144,7 @@ int runPlay(const PlayOptions& o, std::ostream& err) {
     pressButtons(scene, presses, events, log);
   };
   FramePacer pacer;
-  RgbImage picture;
-  for (std::int64_t ran = 0; (o.frames < 0 || ran < o.frames) && !app->quitRequested(); ++ran) {
+  for (; (o.frames < 0 || ran < o.frames) && !app->quitRequested(); ++ran) {
     const bool last = shooting && ran + 1 == o.frames;
     if (!app->step(engine, scripted, last ? &picture : nullptr)) {
       if (!engine.scene()) return fail(engine.lastError());

@@ -50,22 +50,64 @@ class PreferenceStore {
 
   // False while some write has not reached the disk (disk full, file removed,
   // file locked by another program). The values stay readable from memory and
-  // the store retries the unsaved keys on every later write.
+  // the store retries the unsaved keys on every later write and on
+  // retryUnsaved(). A front end shows this to the player: a write that did not
+  // reach the disk is never reported as saved.
   virtual bool healthy() const { return true; }
   // One line describing the most recent write failure; empty when healthy.
   virtual std::string lastError() const { return {}; }
+  // The keys whose latest value is only in memory, sorted; empty when healthy.
+  virtual std::vector<std::string> unsavedKeys() const { return {}; }
+  // Tries once more to write every unsaved key. Returns healthy().
+  virtual bool retryUnsaved() { return healthy(); }
+};
+
+// How an attempt to open a store file went.
+struct StoreOpening {
+  enum class Problem {
+    None,      // the store is open
+    SetAside,  // the file was damaged or not ours and was renamed to `keptAs`
+    InUse,     // another copy of the game has the store open
+    Unusable,  // anything else (read-only, no room, newer schema...): every file left as it was
+  };
+  Problem problem = Problem::None;
+  std::string error;   // one line naming the file and the reason; empty when open
+  std::string keptAs;  // SetAside: where the old file is now
+  // The store opened, but the player should hear about something: rows that
+  // could not be read (skipped and left in the file), or a new store started
+  // where a damaged one was set aside before.
+  std::vector<std::string> notices;
 };
 
 // Opens the SQLite file at `path`, creating it (and its folder) if needed.
 // ":memory:" gives a private store that lives only as long as the object.
 //
-// On failure returns nullptr and sets `error` to one line naming the file and
-// the reason; `error` is cleared on success. An existing file that is not one
-// of our stores (garbage, damaged, another program's database) is never
-// written to: it is renamed to `<path>.corrupt` (or `.corrupt.1`, `.corrupt.2`
-// ...) and the message says where it was kept, so opening the same path again
-// starts a fresh store. Other failures (no permission, a folder in the way...)
-// leave every file as it was.
+// On failure returns nullptr and fills `outcome` (problem and one line naming
+// the file and the reason). An existing file that is not one of our stores
+// (garbage, damaged, another program's database) is never written to: it is
+// renamed to `<path>.corrupt` (or `.corrupt.1`, `.corrupt.2` ...) and the
+// message says where it was kept, so opening the same path again starts a
+// fresh store. Other failures (no permission, a folder in the way, a newer
+// schema...) leave every file as it was. A row that holds no value of ours
+// (a wrong type, an integer out of the 32-bit range) is skipped, named in
+// `outcome.notices` and left in the file until the game writes that key.
+//
+// One game per store. The game reads a counter and writes it back
+// (getInt then setInt), and reads come from the table loaded at open, so two
+// processes sharing a file would each write from their own copy and lose the
+// other's coins. Opening therefore takes an exclusive lock (flock) on
+// `<path>.lock` and holds it as long as the store lives; a second open of the
+// same file, from another process or from this one, is refused with
+// Problem::InUse and a message naming the process that holds it and the lock
+// file. The kernel drops the lock when its holder dies, even by SIGKILL, so a
+// crashed game never keeps the store locked. The lock file stays on disk (it
+// holds only the holder's process id). Other programs reading the file
+// (the sqlite3 shell) are only waited for, a moment, through SQLite's own
+// busy handling.
+std::unique_ptr<PreferenceStore> openSqliteStore(const std::string& path, StoreOpening& outcome);
+
+// The same, with only the one-line error (cleared on success). Notices of a
+// store that opened go to standard error.
 std::unique_ptr<PreferenceStore> openSqliteStore(const std::string& path, std::string& error);
 
 // A store kept only in memory, with the same rules as the SQLite one.
@@ -92,6 +134,8 @@ class RecordingStore : public PreferenceStore {
   std::vector<StoreEntry> entries() const override;
   bool healthy() const override;
   std::string lastError() const override;
+  std::vector<std::string> unsavedKeys() const override;
+  bool retryUnsaved() override;
 
   const std::vector<StoreWrite>& writes() const { return writes_; }
   void clearWrites() { writes_.clear(); }

@@ -54,20 +54,27 @@ bool startRun(const RunSetup& setup, RunStart& out, std::string& error) {
   }
   out.data = GameData::load(dataDir, levelsDir, error);
   if (!out.data) return false;
-  out.store = openSqliteStore(setup.store.empty() ? defaultStorePath() : setup.store, error);
-  if (!out.store) return false;
+  out.store = openSqliteStore(setup.store.empty() ? defaultStorePath() : setup.store, out.storeOpening);
+  if (!out.store) {
+    error = out.storeOpening.error;
+    return false;
+  }
+  prepareStore(setup, *out.store);
+  return true;
+}
+
+void prepareStore(const RunSetup& setup, PreferenceStore& store) {
   for (const auto& s : setup.sets) {
     if (s.isFloat)
-      out.store->setFloat(s.key, s.floatValue);
+      store.setFloat(s.key, s.floatValue);
     else
-      out.store->setInt(s.key, s.intValue);
+      store.setInt(s.key, s.intValue);
   }
   if (setup.level != 0) {
     // Playing a chosen level: that level is where the next load of the game scene goes.
-    out.store->setInt(keys::LevelNo, setup.level);
-    out.store->setInt(keys::First, 1);
+    store.setInt(keys::LevelNo, setup.level);
+    store.setInt(keys::First, 1);
   }
-  return true;
 }
 
 void pressButtons(Scene& scene, const std::vector<std::string>& presses, EventLog& events, Log& log) {

@@ -7,12 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "platform/store.h"
+
 namespace crowdrun {
 
 class EventLog;
 class GameData;
 class Log;
-class PreferenceStore;
 class Scene;
 
 struct StoreSetting {
@@ -36,11 +37,17 @@ struct RunSetup {
 struct RunStart {
   std::shared_ptr<const GameData> data;
   std::unique_ptr<PreferenceStore> store;
+  // How opening the store went: its problem when `store` is null, notices when it opened.
+  StoreOpening storeOpening;
 };
 
 // Loads the data, opens the store and writes the settings and the chosen level into it. False
-// with a one-line reason (naming the folder, file or store) when any of it cannot be had.
+// with a one-line reason (naming the folder, file or store) when any of it cannot be had; when
+// only the store failed, `out.data` is loaded and `out.storeOpening` says what went wrong.
 bool startRun(const RunSetup& setup, RunStart& out, std::string& error);
+
+// Writes the settings and the chosen level into a store opened for the run.
+void prepareStore(const RunSetup& setup, PreferenceStore& store);
 
 // Presses each button named in `presses` (see pressButton); one that finds nothing to press is
 // recorded as a "press failed" event and a log line, and the run goes on.

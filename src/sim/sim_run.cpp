@@ -79,6 +79,7 @@ int runSim(const SimOptions& o, std::ostream& out, std::ostream& err) {
   }
   auto& data = start.data;
   auto& store = start.store;
+  for (const std::string& notice : start.storeOpening.notices) err << "crowdrun sim: " << notice << "\n";
 
   Input input;
   Random random(o.seed);
@@ -171,7 +172,15 @@ int runSim(const SimOptions& o, std::ostream& out, std::ostream& err) {
     }
   }
 
-  if (o.report.empty()) return 0;
+  // One more try for whatever could not be saved; what is still only in memory is not saved, and
+  // the run says so in the report and its exit status.
+  const bool saved = store->retryUnsaved();
+  if (!saved) {
+    const std::vector<std::string> unsaved = store->unsavedKeys();
+    err << "crowdrun sim: " << unsaved.size() << " value(s) not saved: " << store->lastError() << "\n";
+  }
+  const int status = saved ? 0 : kSimStatusUnsaved;
+  if (o.report.empty()) return status;
   json report;
   report["seed"] = o.seed;
   report["frames"] = ran;
@@ -198,6 +207,12 @@ int runSim(const SimOptions& o, std::ostream& out, std::ostream& err) {
   json st = json::object();
   for (const auto& e : store->entries()) st[e.key] = e.isFloat ? floatJson(e.floatValue) : json(e.intValue);
   report["store"] = std::move(st);
+  if (!saved) {
+    json problem;
+    problem["unsaved"] = store->unsavedKeys();
+    problem["error"] = store->lastError();
+    report["storeProblem"] = std::move(problem);
+  }
   report["quit"] = device.quitRequested;
   // Where the crowd stands at the end of the run.
   if (Scene* scene = engine.scene()) {
@@ -233,7 +248,7 @@ int runSim(const SimOptions& o, std::ostream& out, std::ostream& err) {
       return 2;
     }
   }
-  return 0;
+  return status;
 }
 
 }  // namespace crowdrun

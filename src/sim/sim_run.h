@@ -28,8 +28,13 @@ struct SimOptions {
 
 inline constexpr double kSimFrameSeconds = 1.0 / 60.0;
 
+// The exit status of a run that went through while some store values never reached the disk.
+inline constexpr int kSimStatusUnsaved = 3;
+
 // Runs the game headless. Returns the process exit status: 0 when the run went through, 2 for a
-// bad option, file or store (after a one-line message on `err`).
+// bad option, file or store (after a one-line message on `err`), kSimStatusUnsaved when the run
+// went through but the store could not save everything (the report's "storeProblem" lists the
+// keys and the error).
 int runSim(const SimOptions& options, std::ostream& out, std::ostream& err);
 
 }  // namespace crowdrun

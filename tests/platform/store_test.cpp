@@ -419,12 +419,6 @@ const NotOursCase kNotOursCases[] = {
                               "CREATE TABLE prefs(key TEXT PRIMARY KEY, kind INTEGER NOT NULL, value NOT NULL);"
                               "PRAGMA application_id=305419896;");
      }},
-    {"our table with a row we never write",
-     [](const TempFolder& f) {
-       return sqliteFileBytes(f,
-                              "CREATE TABLE prefs(key TEXT PRIMARY KEY, kind INTEGER NOT NULL, value NOT NULL);"
-                              "INSERT INTO prefs VALUES('coins', 0, 'lots');");
-     }},
 };
 
 TEST(StoreNotOurs, FileIsMovedAsideIntactAndTheNextOpenStartsFresh) {
@@ -585,10 +579,287 @@ TEST(StoreOpenErrors, ClearMessageAndNothingTouched) {
   }
 }
 
+// Read-only places, for real even when the suite runs as root: the open runs in a child that
+// has given up root (or is not root anyway).
+TEST(StoreOpenErrors, ReadOnlyFileOrFolderIsUnusableAndUntouched) {
+  struct Case {
+    const char* name;
+    const char* file;  // relative to the test folder
+    mode_t folderMode, fileMode;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"a read-only file", "crowdrun.db", 0777, 0444, "cannot read and write it"},
+      {"a read-only folder", "crowdrun.db", 0555, 0644, "cannot write in its folder"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempFolder folder;
+    const std::string path = folder / c.file;
+    {
+      auto store = openOrFail(path);
+      ASSERT_NE(store, nullptr);
+      store->setInt("cash", 250);
+    }
+    for (const char* suffix : {".lock", "-wal", "-shm"}) fs::remove(path + suffix);
+    ::chmod(path.c_str(), c.fileMode);
+    ::chmod(folder.path().c_str(), c.folderMode);
+    const auto before = snapshot(folder.path());
+    const std::string log = (fs::path(testing::TempDir()) / ("readonly_" + std::to_string(::getpid()))).string();
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      if (::geteuid() == 0 && ::setuid(65534) != 0) ::_exit(10);
+      StoreOpening opening;
+      auto store = openSqliteStore(path, opening);
+      if (FILE* f = std::fopen(log.c_str(), "w")) {
+        std::fprintf(f, "%s", opening.error.c_str());
+        std::fclose(f);
+      }
+      if (store != nullptr) ::_exit(1);
+      if (opening.problem != StoreOpening::Problem::Unusable) ::_exit(2);
+      ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    const std::string error = readFile(log).value_or("");
+    std::remove(log.c_str());
+    ::chmod(folder.path().c_str(), 0700);
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 0) << error;
+    EXPECT_NE(error.find(path), std::string::npos) << error;
+    EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+    EXPECT_EQ(snapshot(folder.path()), before);
+    auto store = openOrFail(path);
+    ASSERT_NE(store, nullptr);
+    EXPECT_EQ(store->getInt("cash"), 250);
+  }
+}
+
 TEST(StoreOpenErrors, EmptyPathIsAnError) {
   std::string error;
   EXPECT_EQ(openSqliteStore("", error), nullptr);
   EXPECT_FALSE(error.empty());
+}
+
+// A row that is not ours costs that row only: it is skipped and named, the
+// other rows load, and the row stays in the file until the game writes the key.
+TEST(StoreBadRow, IsSkippedAndNamedAndTheRestLoads) {
+  TempFolder folder;
+  const std::string path = folder / "crowdrun.db";
+  {
+    auto store = openOrFail(path);
+    ASSERT_NE(store, nullptr);
+    store->setInt("levelNo", 5);
+    store->setFloat("playershield", 0.5f);
+  }
+  struct BadRow {
+    const char* key;
+    const char* value;  // SQL
+    int kind;
+    const char* why;  // part of the notice
+  };
+  const BadRow rows[] = {
+      {"cash", "9999999999", 0, "9999999999 is out of the range of a 32-bit integer"},
+      {"keys", "-2147483649", 0, "out of the range of a 32-bit integer"},
+      {"coins", "'lots'", 0, "does not hold a value of ours"},
+      {"playerweapon", "1e300", 1, "out of the range of a float"},
+      {"mat", "3", 7, "does not hold a value of ours"},
+      {"propss", "x'00ff'", 0, "does not hold a value of ours"},
+  };
+  std::string sql;
+  for (const BadRow& r : rows) {
+    sql += "INSERT INTO prefs VALUES('" + std::string(r.key) + "', " + std::to_string(r.kind) + ", " + r.value + ");";
+  }
+  sql += "INSERT INTO prefs VALUES(x'6b0a', 0, 1);";  // a key with a line break in it
+  runSql(path, sql);
+
+  StoreOpening opening;
+  auto store = openSqliteStore(path, opening);
+  ASSERT_NE(store, nullptr) << opening.error;
+  EXPECT_EQ(opening.problem, StoreOpening::Problem::None);
+  EXPECT_EQ(opening.error, "");
+  EXPECT_EQ(store->getInt("levelNo"), 5);
+  EXPECT_EQ(store->getFloat("playershield"), 0.5f);
+  ASSERT_EQ(opening.notices.size(), std::size(rows) + 1);
+  for (const BadRow& r : rows) {
+    SCOPED_TRACE(r.key);
+    EXPECT_EQ(store->getInt(r.key), 0);
+    EXPECT_EQ(store->getFloat(r.key), 0.0f);
+    const std::string quoted = std::string("\"") + r.key + "\"";
+    const auto notice = std::find_if(opening.notices.begin(), opening.notices.end(),
+                                     [&](const std::string& n) { return n.find(quoted) != std::string::npos; });
+    ASSERT_NE(notice, opening.notices.end()) << "no notice names " << quoted;
+    EXPECT_NE(notice->find(r.why), std::string::npos) << *notice;
+    EXPECT_NE(notice->find(path), std::string::npos) << *notice;
+  }
+  EXPECT_TRUE(std::any_of(opening.notices.begin(), opening.notices.end(), [](const std::string& n) {
+    return n.find("\"k\\x0a\"") != std::string::npos;
+  })) << "the odd key is shown escaped, on one line";
+  for (const std::string& n : opening.notices) EXPECT_EQ(n.find('\n'), std::string::npos) << n;
+  EXPECT_EQ(store->entries().size(), 2u);
+
+  // The game writing one of the keys replaces its bad row; the others stay as they were.
+  store->setInt("cash", 120);
+  store.reset();
+  store = openSqliteStore(path, opening);
+  ASSERT_NE(store, nullptr) << opening.error;
+  EXPECT_EQ(store->getInt("cash"), 120);
+  EXPECT_EQ(opening.notices.size(), std::size(rows));
+  for (const std::string& n : opening.notices) EXPECT_EQ(n.find("\"cash\""), std::string::npos) << n;
+}
+
+// After a damaged store was set aside, the new store says so once, when it is made.
+TEST(StoreNotOurs, TheNewStoreSaysWhereTheOldOneWasKept) {
+  TempFolder folder;
+  const std::string path = folder / "crowdrun.db";
+  writeFile(path, randomBytes(4096));
+  StoreOpening opening;
+  EXPECT_EQ(openSqliteStore(path, opening), nullptr);
+  EXPECT_EQ(opening.problem, StoreOpening::Problem::SetAside);
+  EXPECT_EQ(opening.keptAs, path + ".corrupt");
+
+  auto store = openSqliteStore(path, opening);
+  ASSERT_NE(store, nullptr) << opening.error;
+  ASSERT_EQ(opening.notices.size(), 1u);
+  EXPECT_NE(opening.notices[0].find(path + ".corrupt\""), std::string::npos) << opening.notices[0];
+  store.reset();
+  store = openSqliteStore(path, opening);
+  ASSERT_NE(store, nullptr) << opening.error;
+  EXPECT_TRUE(opening.notices.empty());
+}
+
+// ---------------------------------------------------------------------------
+// One game per store: the second open, in another process or in this one, is
+// refused and told who holds it; the lock goes with its holder, even killed.
+
+// A child process that opens `path`, says so on a pipe and keeps the store
+// until told to go (or killed).
+struct StoreHolder {
+  pid_t pid = -1;
+  int toldToGo = -1;
+
+  explicit StoreHolder(const std::string& path) {
+    int ready[2], go[2];
+    if (::pipe(ready) != 0 || ::pipe(go) != 0) return;
+    pid = ::fork();
+    if (pid == 0) {
+      ::close(ready[0]);
+      ::close(go[1]);
+      std::string error;
+      auto store = openSqliteStore(path, error);
+      const char answer = store != nullptr ? 'y' : 'n';
+      if (::write(ready[1], &answer, 1) != 1) ::_exit(1);
+      char c;
+      while (::read(go[0], &c, 1) > 0) {
+      }
+      if (store != nullptr) store->setInt("holder", 1);
+      ::_exit(store != nullptr ? 0 : 1);
+    }
+    ::close(ready[1]);
+    ::close(go[0]);
+    toldToGo = go[1];
+    char answer = 'n';
+    if (::read(ready[0], &answer, 1) != 1 || answer != 'y') pid = -1;
+    ::close(ready[0]);
+  }
+  // Returns the child's exit status.
+  int finish() {
+    ::close(toldToGo);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return status;
+  }
+};
+
+TEST(StoreOneGame, ASecondOpenIsRefusedNamingTheHolder) {
+  TempFolder folder;
+  const std::string path = folder / "crowdrun.db";
+  StoreHolder holder(path);
+  ASSERT_GT(holder.pid, 0) << "the child could not open the store";
+
+  StoreOpening opening;
+  EXPECT_EQ(openSqliteStore(path, opening), nullptr);
+  EXPECT_EQ(opening.problem, StoreOpening::Problem::InUse);
+  EXPECT_NE(opening.error.find(path), std::string::npos) << opening.error;
+  EXPECT_NE(opening.error.find("process " + std::to_string(holder.pid)), std::string::npos) << opening.error;
+  EXPECT_NE(opening.error.find(path + ".lock"), std::string::npos) << opening.error;
+  EXPECT_EQ(opening.error.find('\n'), std::string::npos);
+
+  const int status = holder.finish();
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  auto store = openOrFail(path);
+  ASSERT_NE(store, nullptr);
+  EXPECT_EQ(store->getInt("holder"), 1);
+
+  // The same file twice in one process is the same mistake.
+  auto again = openSqliteStore(path, opening);
+  EXPECT_EQ(again, nullptr);
+  EXPECT_EQ(opening.problem, StoreOpening::Problem::InUse);
+  EXPECT_NE(opening.error.find("process " + std::to_string(::getpid())), std::string::npos) << opening.error;
+}
+
+TEST(StoreOneGame, AKilledHolderLeavesTheStoreFree) {
+  TempFolder folder;
+  const std::string path = folder / "crowdrun.db";
+  StoreHolder holder(path);
+  ASSERT_GT(holder.pid, 0);
+  ::kill(holder.pid, SIGKILL);
+  const int status = holder.finish();
+  EXPECT_TRUE(WIFSIGNALED(status)) << status;
+  auto store = openOrFail(path);
+  EXPECT_NE(store, nullptr);
+}
+
+// Two processes making a new store at the same moment: each either opens it
+// or is told that the other has it, never a "database is locked".
+TEST(StoreOneGame, TwoProcessesCreatingAStoreAtOnce) {
+  int opened = 0, refused = 0;
+  for (int round = 0; round < 40; ++round) {
+    TempFolder folder;
+    const std::string path = folder / "sub/crowdrun.db";
+    const std::string log = folder / "children.txt";
+    int start[2];
+    ASSERT_EQ(::pipe(start), 0);
+    pid_t children[2];
+    for (pid_t& child : children) {
+      child = ::fork();
+      ASSERT_GE(child, 0);
+      if (child == 0) {
+        ::close(start[1]);
+        char c;
+        while (::read(start[0], &c, 1) > 0) {
+        }
+        StoreOpening opening;
+        auto store = openSqliteStore(path, opening);
+        if (store != nullptr) {
+          store->setInt("made", 1);
+          ::_exit(store->healthy() ? 0 : 3);
+        }
+        if (FILE* f = std::fopen(log.c_str(), "a")) {
+          std::fprintf(f, "%s\n", opening.error.c_str());
+          std::fclose(f);
+        }
+        ::_exit(opening.problem == StoreOpening::Problem::InUse ? 1 : 2);
+      }
+    }
+    ::close(start[0]);
+    ::close(start[1]);  // both go
+    for (pid_t child : children) {
+      int status = 0;
+      ASSERT_EQ(::waitpid(child, &status, 0), child);
+      ASSERT_TRUE(WIFEXITED(status)) << status;
+      const int code = WEXITSTATUS(status);
+      ASSERT_TRUE(code == 0 || code == 1)
+          << "round " << round << ": exit " << code << "; " << readFile(log).value_or("");
+      (code == 0 ? opened : refused) += 1;
+    }
+    auto store = openOrFail(path);
+    ASSERT_NE(store, nullptr);
+    EXPECT_EQ(store->getInt("made"), 1);
+  }
+  EXPECT_GE(opened, 40);
+  std::printf("two processes creating a store, 40 rounds: %d opened, %d told the other had it\n", opened, refused);
 }
 
 // ---------------------------------------------------------------------------

@@ -1,3 +1,4 @@
+// recording store: remembers every write for tests and passes it on
 #include <cassert>
 
 #include "platform/store.h"
@@ -22,6 +23,10 @@ std::vector<StoreEntry> RecordingStore::entries() const { return inner_->entries
 bool RecordingStore::healthy() const { return inner_->healthy(); }
 
 std::string RecordingStore::lastError() const { return inner_->lastError(); }
+
+std::vector<std::string> RecordingStore::unsavedKeys() const { return inner_->unsavedKeys(); }
+
+bool RecordingStore::retryUnsaved() { return inner_->retryUnsaved(); }
 
 void RecordingStore::setInt(std::string_view key, std::int32_t value) {
   writes_.push_back({std::string(key), false, value, 0.0f});

@@ -10,9 +10,13 @@
 //
 // Opening never writes to a file until it has been checked to be one of ours;
 // a file that is not is renamed out of the way, untouched, together with its
-// journal files.
+// journal files. A single row that is not ours is skipped and named instead.
+//
+// One process at a time: the store holds an flock on <path>.lock for as long
+// as it lives (see store.h for why).
 #include <cassert>
 #include <cerrno>
+#include <cfloat>
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -25,7 +29,9 @@
 #include <system_error>
 #include <utility>
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -46,6 +52,10 @@ constexpr int kKindFloat = 1;
 // A write waits this long for another connection's lock before giving up;
 // it runs on the game thread, so keep it short.
 constexpr int kBusyTimeoutMs = 200;
+// Opening may wait longer for another program that is reading the file (the
+// game holds the store alone; see store.h), and tries a few times over.
+constexpr int kOpenBusyTimeoutMs = 2000;
+constexpr int kOpenAttempts = 3;
 
 // The files SQLite keeps next to a database.
 constexpr const char* kSidecarSuffixes[] = {"-wal", "-shm", "-journal"};
@@ -93,13 +103,45 @@ bool pathExists(const std::string& path) {
   return ::lstat(path.c_str(), &st) == 0;
 }
 
+bool isBusyCode(int rc) {
+  const int primary = rc & 0xff;
+  return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
+}
+
+// The exclusive lock on <path>.lock that says one game has this store open.
+class StoreLock {
+ public:
+  StoreLock() = default;
+  explicit StoreLock(int fd) : fd_(fd) {}
+  StoreLock(StoreLock&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+  StoreLock& operator=(StoreLock&& other) noexcept {
+    if (this != &other) {
+      release();
+      fd_ = std::exchange(other.fd_, -1);
+    }
+    return *this;
+  }
+  ~StoreLock() { release(); }
+
+ private:
+  void release() {
+    if (fd_ >= 0) ::close(fd_);  // closing drops the flock
+    fd_ = -1;
+  }
+  int fd_ = -1;
+};
+
 // ---------------------------------------------------------------------------
 // The open store.
 
 class SqliteStore final : public PreferenceStore {
  public:
-  SqliteStore(std::string path, DbPtr db, StmtPtr upsert, ValueTable values)
-      : path_(std::move(path)), db_(std::move(db)), upsert_(std::move(upsert)), values_(std::move(values)) {
+  SqliteStore(std::string path, StoreLock lock, DbPtr db, StmtPtr upsert, ValueTable values)
+      : path_(std::move(path)),
+        lock_(std::move(lock)),
+        db_(std::move(db)),
+        upsert_(std::move(upsert)),
+        values_(std::move(values)) {
     if (path_ == ":memory:") return;
     std::error_code ec;
     const fs::path absolute = fs::absolute(path_, ec);  // immune to the game changing folder later
@@ -142,6 +184,16 @@ class SqliteStore final : public PreferenceStore {
 
   bool healthy() const override { return pending_.empty(); }
   std::string lastError() const override { return pending_.empty() ? std::string() : lastError_; }
+  std::vector<std::string> unsavedKeys() const override { return {pending_.begin(), pending_.end()}; }
+
+  bool retryUnsaved() override {
+    try {
+      retryPending();
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "crowdrun: retrying preference store %s: %s\n", quotePath(path_).c_str(), e.what());
+    }
+    return pending_.empty();
+  }
 
  private:
   void write(std::string_view key, const StoredValue& value) noexcept {
@@ -214,9 +266,11 @@ class SqliteStore final : public PreferenceStore {
 
   void reportFailure(std::string_view key, const std::string& reason) {
     lastReason_ = reason;
-    lastError_ = "could not save " + store_detail::quoteKey(key) + " to preference store " + quotePath(path_) + ": " +
-                 reason + "; keeping it in memory and retrying on the next write";
-    if (!quiet_) std::fprintf(stderr, "crowdrun: %s\n", lastError_.c_str());
+    std::string message = "could not save " + store_detail::quoteKey(key) + " to preference store " + quotePath(path_) +
+                          ": " + reason + "; keeping it in memory and retrying on the next write";
+    // A retry that fails the same way as the last attempt says nothing new.
+    if (!quiet_ && message != lastError_) std::fprintf(stderr, "crowdrun: %s\n", message.c_str());
+    lastError_ = std::move(message);
   }
 
   struct FileId {
@@ -227,6 +281,7 @@ class SqliteStore final : public PreferenceStore {
 
   std::string path_;
   std::optional<FileId> file_;  // the file opened, to notice it being removed
+  StoreLock lock_;              // declared before db_: held until the connection is closed
   DbPtr db_;
   StmtPtr upsert_;  // declared after db_: finalized before the connection closes
   ValueTable values_;
@@ -244,13 +299,14 @@ class SqliteStore final : public PreferenceStore {
 struct OpenFailure {
   bool foreign = false;
   std::string reason;
+  int code = SQLITE_OK;  // the SQLite result, when SQLite failed
 };
 
-OpenFailure failed(std::string reason) { return {false, std::move(reason)}; }
-OpenFailure foreign(std::string reason) { return {true, std::move(reason)}; }
+OpenFailure failed(std::string reason) { return {false, std::move(reason), SQLITE_OK}; }
+OpenFailure foreign(std::string reason) { return {true, std::move(reason), SQLITE_OK}; }
 
 // A failed SQLite call during opening: damage means the file is not usable.
-OpenFailure sqliteFailure(sqlite3* db, int rc) { return {isCorruptCode(rc), describe(db, rc)}; }
+OpenFailure sqliteFailure(sqlite3* db, int rc) { return {isCorruptCode(rc), describe(db, rc), rc}; }
 
 // Runs `sql` and hands each row to `onRow`; returns an SQLite result code.
 template <typename OnRow>
@@ -297,12 +353,16 @@ std::optional<OpenFailure> checkLocation(const std::string& path) {
 
   std::error_code ec;
   if (!fs::is_directory(folder, ec)) {
-    if (fs::exists(folder, ec)) {
-      return failed("cannot use " + quotePath(folder.string()) + " as its folder: " + std::strerror(ENOTDIR));
+    // Another process may be making the same folder at this moment: what counts is that it is
+    // a folder afterwards.
+    std::error_code made;
+    fs::create_directories(folder, made);
+    if (!fs::is_directory(folder, ec)) {
+      if (fs::exists(folder, ec)) {
+        return failed("cannot use " + quotePath(folder.string()) + " as its folder: " + std::strerror(ENOTDIR));
+      }
+      return failed("cannot create its folder " + quotePath(folder.string()) + ": " + made.message());
     }
-    ec.clear();
-    fs::create_directories(folder, ec);
-    if (ec) return failed("cannot create its folder " + quotePath(folder.string()) + ": " + ec.message());
   }
   if (::access(folder.c_str(), W_OK | X_OK) != 0) {
     return failed("cannot write in its folder " + quotePath(folder.string()) + ": " + std::strerror(errno));
@@ -322,8 +382,10 @@ std::optional<OpenFailure> checkLocation(const std::string& path) {
 }
 
 // Checks that the open database is one of ours and loads it. Reads only.
-// Sets `fresh` when the database is empty and still needs its table.
-std::optional<OpenFailure> verifyAndLoad(sqlite3* db, ValueTable& values, bool& fresh) {
+// Sets `fresh` when the database is empty and still needs its table. Rows
+// that hold no value of ours are skipped and described in `skipped`.
+std::optional<OpenFailure> verifyAndLoad(sqlite3* db, ValueTable& values, bool& fresh,
+                                         std::vector<std::string>& skipped) {
   std::vector<std::string> problems;
   int rc = forEachRow(db, "PRAGMA quick_check", [&](sqlite3_stmt* s) { problems.push_back(columnText(s, 0)); });
   if (rc != SQLITE_OK) return sqliteFailure(db, rc);
@@ -380,29 +442,37 @@ std::optional<OpenFailure> verifyAndLoad(sqlite3* db, ValueTable& values, bool& 
                   ", this one knows " + std::to_string(kSchemaVersion) + ")");
   }
 
-  std::optional<OpenFailure> badRow;
   rc = forEachRow(db, kSelectSql, [&](sqlite3_stmt* s) {
-    if (badRow) return;
     const std::string key = columnText(s, 0);
     const int keyType = sqlite3_column_type(s, 0);
     const int valueType = sqlite3_column_type(s, 2);
     const std::int64_t kind = sqlite3_column_int64(s, 1);
     const bool kindIsInt = sqlite3_column_type(s, 1) == SQLITE_INTEGER;
-    if (keyType == SQLITE_TEXT && kindIsInt && kind == kKindInt && valueType == SQLITE_INTEGER) {
+    std::string why;
+    if (keyType != SQLITE_TEXT || !store_detail::isValidKey(key)) {
+      why = "its key is not printable text";
+    } else if (kindIsInt && kind == kKindInt && valueType == SQLITE_INTEGER) {
       const std::int64_t v = sqlite3_column_int64(s, 2);
       if (v >= INT32_MIN && v <= INT32_MAX) {
         values.set(key, StoredValue::ofInt(static_cast<std::int32_t>(v)));
         return;
       }
-    } else if (keyType == SQLITE_TEXT && kindIsInt && kind == kKindFloat &&
-               (valueType == SQLITE_FLOAT || valueType == SQLITE_INTEGER)) {
-      values.set(key, StoredValue::ofFloat(static_cast<float>(sqlite3_column_double(s, 2))));
-      return;
+      why = "its value " + std::to_string(v) + " is out of the range of a 32-bit integer";
+    } else if (kindIsInt && kind == kKindFloat && (valueType == SQLITE_FLOAT || valueType == SQLITE_INTEGER)) {
+      const double v = sqlite3_column_double(s, 2);
+      if (std::isinf(v) || std::fabs(v) <= static_cast<double>(FLT_MAX)) {  // infinities are ours too
+        values.set(key, StoredValue::ofFloat(static_cast<float>(v)));
+        return;
+      }
+      why = "its value is out of the range of a float";
+    } else {
+      why = "it does not hold a value of ours";
     }
-    badRow = foreign("the row for key " + store_detail::quoteKey(key) + " does not hold a value of ours");
+    skipped.push_back("skipped the row for key " + store_detail::quoteKey(key) + ": " + why +
+                      " (left in the file; the key reads as 0 until the game writes it)");
   });
   if (rc != SQLITE_OK) return sqliteFailure(db, rc);
-  return badRow;
+  return std::nullopt;
 }
 
 // Puts the connection in the mode every write relies on and creates the table
@@ -444,13 +514,14 @@ std::optional<std::string> pickAsideName(const std::string& path) {
 
 // Moves a file that is not ours out of the way, with its journal files, and
 // describes what happened. The connection must already be closed.
-std::string moveAside(const std::string& path, const std::string& reason) {
+std::string moveAside(const std::string& path, const std::string& reason, std::string& keptAs) {
   const std::string head = "preference store " + quotePath(path) + " is damaged or is not ours (" + reason + ")";
   const std::optional<std::string> aside = pickAsideName(path);
   if (!aside) return head + "; could not find a free name to move it aside, left it in place";
   if (::rename(path.c_str(), aside->c_str()) != 0) {
     return head + "; could not move it to " + quotePath(*aside) + " (" + std::strerror(errno) + "), left it in place";
   }
+  keptAs = *aside;
   std::string message = head + "; kept it as " + quotePath(*aside);
   for (const char* suffix : kSidecarSuffixes) {
     const std::string from = path + suffix;
@@ -463,64 +534,140 @@ std::string moveAside(const std::string& path, const std::string& reason) {
   return message;
 }
 
-std::unique_ptr<PreferenceStore> openStore(const std::string& path, std::string& error) {
+// The file at `path` that was set aside last, if any.
+std::optional<std::string> lastAside(const std::string& path) {
+  std::optional<std::string> last;
+  for (int n = 0; n < 1000; ++n) {
+    std::string candidate = path + ".corrupt" + (n == 0 ? std::string() : "." + std::to_string(n));
+    if (!pathExists(candidate)) break;
+    last = std::move(candidate);
+  }
+  return last;
+}
+
+// Takes the store's lock file, or says who holds it.
+std::optional<OpenFailure> takeLock(const std::string& path, StoreLock& lock, bool& inUse) {
+  const std::string lockPath = path + ".lock";
+  const int fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
+  if (fd < 0) return failed("cannot create its lock file " + quotePath(lockPath) + ": " + std::strerror(errno));
+  StoreLock held(fd);
+  int rc = 0;
+  while ((rc = ::flock(fd, LOCK_EX | LOCK_NB)) != 0 && errno == EINTR) {
+  }
+  if (rc != 0) {
+    const int why = errno;
+    if (why != EWOULDBLOCK) {
+      return failed("cannot lock its lock file " + quotePath(lockPath) + ": " + std::strerror(why));
+    }
+    char text[32] = {};
+    const ssize_t got = ::pread(fd, text, sizeof text - 1, 0);
+    long pid = got > 0 ? std::strtol(text, nullptr, 10) : 0;
+    inUse = true;
+    return failed("another copy of the game is using it (" +
+                  (pid > 0 ? "process " + std::to_string(pid) : std::string("a process that is just starting")) +
+                  ", lock file " + quotePath(lockPath) + "); close that one first");
+  }
+  // The lock itself is what counts; the process id is only for the message, so a failure to
+  // write it changes nothing.
+  const std::string pid = std::to_string(::getpid()) + "\n";
+  if (::ftruncate(fd, 0) == 0) [[maybe_unused]]
+    const ssize_t wrote = ::pwrite(fd, pid.data(), pid.size(), 0);
+  lock = std::move(held);
+  return std::nullopt;
+}
+
+std::unique_ptr<PreferenceStore> openStore(const std::string& path, StoreOpening& outcome) {
+  outcome = StoreOpening{};
   if (path.empty()) {
-    error = "cannot open preference store: no file name given";
+    outcome.problem = StoreOpening::Problem::Unusable;
+    outcome.error = "cannot open preference store: no file name given";
     return nullptr;
   }
   const bool onDisk = path != ":memory:";
   const auto fail = [&](const std::string& reason) {
-    error = "cannot open preference store " + quotePath(path) + ": " + reason;
+    outcome.problem = StoreOpening::Problem::Unusable;
+    outcome.error = "cannot open preference store " + quotePath(path) + ": " + reason;
     return nullptr;
   };
+  StoreLock lock;
   if (onDisk) {
     if (std::optional<OpenFailure> problem = checkLocation(path)) return fail(problem->reason);
+    bool inUse = false;
+    if (std::optional<OpenFailure> problem = takeLock(path, lock, inUse)) {
+      fail(problem->reason);
+      if (inUse) outcome.problem = StoreOpening::Problem::InUse;
+      return nullptr;
+    }
   }
 
-  sqlite3* raw = nullptr;
-  const int rc =
-      sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
-  DbPtr db(raw);
-  if (rc != SQLITE_OK) return fail(describe(db.get(), rc));
-  sqlite3_extended_result_codes(db.get(), 1);
-  if (onDisk && sqlite3_db_readonly(db.get(), "main") == 1) return fail("the file is read-only");
-  sqlite3_busy_timeout(db.get(), kBusyTimeoutMs);
+  // Another program reading or writing the file can make a step busy for a
+  // moment beyond the busy timeout; such a step is tried again from the start.
+  for (int attempt = 1;; ++attempt) {
+    sqlite3* raw = nullptr;
+    const int rc =
+        sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+    DbPtr db(raw);
+    if (rc != SQLITE_OK) return fail(describe(db.get(), rc));
+    sqlite3_extended_result_codes(db.get(), 1);
+    if (onDisk && sqlite3_db_readonly(db.get(), "main") == 1) return fail("the file is read-only");
+    sqlite3_busy_timeout(db.get(), kOpenBusyTimeoutMs);
 
-  ValueTable values;
-  bool fresh = false;
-  std::optional<OpenFailure> problem = verifyAndLoad(db.get(), values, fresh);
-  if (!problem) problem = configure(db.get(), onDisk, fresh);
+    ValueTable values;
+    bool fresh = false;
+    std::vector<std::string> skipped;
+    std::optional<OpenFailure> problem = verifyAndLoad(db.get(), values, fresh, skipped);
+    if (!problem) problem = configure(db.get(), onDisk, fresh);
 
-  StmtPtr upsert;
-  if (!problem) {
-    sqlite3_stmt* stmt = nullptr;
-    const int prc = sqlite3_prepare_v3(db.get(), kUpsertSql, -1, SQLITE_PREPARE_PERSISTENT, &stmt, nullptr);
-    upsert.reset(stmt);
-    if (prc != SQLITE_OK) problem = sqliteFailure(db.get(), prc);
+    StmtPtr upsert;
+    if (!problem) {
+      sqlite3_stmt* stmt = nullptr;
+      const int prc = sqlite3_prepare_v3(db.get(), kUpsertSql, -1, SQLITE_PREPARE_PERSISTENT, &stmt, nullptr);
+      upsert.reset(stmt);
+      if (prc != SQLITE_OK) problem = sqliteFailure(db.get(), prc);
+    }
+
+    if (problem) {
+      if (!problem->foreign && isBusyCode(problem->code) && attempt < kOpenAttempts) continue;
+      if (!problem->foreign || !onDisk) return fail(problem->reason);
+      // Close without the usual checkpoint so not one byte of the file changes.
+      upsert.reset();
+      sqlite3_db_config(db.get(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+      db.reset();
+      outcome.error = moveAside(path, problem->reason, outcome.keptAs);
+      outcome.problem = outcome.keptAs.empty() ? StoreOpening::Problem::Unusable : StoreOpening::Problem::SetAside;
+      return nullptr;
+    }
+    sqlite3_busy_timeout(db.get(), kBusyTimeoutMs);
+    for (std::string& line : skipped) outcome.notices.push_back("preference store " + quotePath(path) + ": " + line);
+    if (fresh && onDisk) {
+      if (std::optional<std::string> aside = lastAside(path)) {
+        outcome.notices.push_back("started a new preference store at " + quotePath(path) +
+                                  "; the damaged one before it is kept as " + quotePath(*aside));
+      }
+    }
+    return std::make_unique<SqliteStore>(path, std::move(lock), std::move(db), std::move(upsert), std::move(values));
   }
-
-  if (problem) {
-    if (!problem->foreign || !onDisk) return fail(problem->reason);
-    // Close without the usual checkpoint so not one byte of the file changes.
-    upsert.reset();
-    sqlite3_db_config(db.get(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
-    db.reset();
-    error = moveAside(path, problem->reason);
-    return nullptr;
-  }
-  error.clear();
-  return std::make_unique<SqliteStore>(path, std::move(db), std::move(upsert), std::move(values));
 }
 
 }  // namespace
 
-std::unique_ptr<PreferenceStore> openSqliteStore(const std::string& path, std::string& error) {
+std::unique_ptr<PreferenceStore> openSqliteStore(const std::string& path, StoreOpening& outcome) {
   try {
-    return openStore(path, error);
+    return openStore(path, outcome);
   } catch (const std::exception& e) {
-    error = "cannot open preference store " + quotePath(path) + ": " + e.what();
+    outcome = StoreOpening{};
+    outcome.problem = StoreOpening::Problem::Unusable;
+    outcome.error = "cannot open preference store " + quotePath(path) + ": " + e.what();
     return nullptr;
   }
+}
+
+std::unique_ptr<PreferenceStore> openSqliteStore(const std::string& path, std::string& error) {
+  StoreOpening outcome;
+  auto store = openSqliteStore(path, outcome);
+  error = outcome.error;
+  for (const std::string& line : outcome.notices) std::fprintf(stderr, "crowdrun: %s\n", line.c_str());
+  return store;
 }
 
 }  // namespace crowdrun
