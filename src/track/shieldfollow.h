@@ -18,8 +18,8 @@ class shieldfollow : public Behaviour {
   void onStart() override;
   void onLateFrame() override;
 
-  static constexpr float kMinRadius = 2.6f;  // covers one standing member
-  static constexpr float kMargin = 1.6f;     // beyond the outermost member
+  static constexpr float kMinRadius = 2.2f;  // covers one standing member
+  static constexpr float kMargin = 1.2f;     // beyond the outermost member
 
   ObjectRef crowd;  // the crowd's parent object
 
