@@ -366,8 +366,10 @@ Routine platorm::buttonshow() {
 
 Routine platorm::shieldoff() {
   co_await waitSeconds(10.0);
+  const bool wasUp = shield;
   shield = false;
   log("shield false");
+  if (wasUp) ctx().events().record("shield down");  // a later pick-up's switch-off finds it down already
 }
 
 // ---- operations -----------------------------------------------------------------------------
@@ -375,6 +377,7 @@ void platorm::shieldon() {
   log("shield picked up");
   shield = true;
   log("shield true");
+  ctx().events().record("shield up");
   startRoutine("shieldoff", shieldoff());
 }
 

@@ -26,6 +26,7 @@ const BehaviourRegistry& BehaviourRegistry::game() {
     registerRewardBehaviours(r);
     registerHazardBehaviours(r);
     registerCannonBehaviours(r);
+    registerPickupBehaviours(r);
     return r;
   }();
   return registry;

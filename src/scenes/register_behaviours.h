@@ -12,5 +12,6 @@ void registerMenuBehaviours(BehaviourRegistry& r);
 void registerRewardBehaviours(BehaviourRegistry& r);
 void registerHazardBehaviours(BehaviourRegistry& r);
 void registerCannonBehaviours(BehaviourRegistry& r);
+void registerPickupBehaviours(BehaviourRegistry& r);
 
 }  // namespace crowdrun

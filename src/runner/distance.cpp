@@ -1,0 +1,2 @@
+// placeholder behaviour: no steps; its fields take no part in play
+#include "runner/distance.h"
