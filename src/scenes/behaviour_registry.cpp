@@ -24,6 +24,7 @@ const BehaviourRegistry& BehaviourRegistry::game() {
     registerCrowdBehaviours(r);
     registerMenuBehaviours(r);
     registerRewardBehaviours(r);
+    registerShopBehaviours(r);
     return r;
   }();
   return registry;

@@ -10,5 +10,6 @@ void registerRunnerBehaviours(BehaviourRegistry& r);
 void registerCrowdBehaviours(BehaviourRegistry& r);
 void registerMenuBehaviours(BehaviourRegistry& r);
 void registerRewardBehaviours(BehaviourRegistry& r);
+void registerShopBehaviours(BehaviourRegistry& r);
 
 }  // namespace crowdrun
