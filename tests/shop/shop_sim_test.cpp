@@ -140,6 +140,29 @@ TEST(ShopRun, TheAutopilotSpendsLikeAPlayer) {
   EXPECT_FLOAT_EQ(r["levels"][1]["playerpower"].get<float>(), 0.7f + 3 * 0.02f + 3 * 0.02f);
 }
 
+// With no coins only the free first upgrades are bought; the shop is still left before play.
+TEST(ShopRun, TheAutopilotWithoutCoinsTakesOnlyTheFreeUpgrades) {
+  SimOptions o;
+  o.level = 1;
+  o.autopilot = true;
+  o.shop = true;
+  o.frames = 300;
+  o.store = ":memory:";
+  const json r = run(o);
+  const auto upgrades = eventsOf(r, "upgrade");
+  ASSERT_EQ(upgrades.size(), 2u) << r["events"].dump(1);
+  for (const auto& u : upgrades) EXPECT_EQ(u["paid"], "0");
+  EXPECT_TRUE(eventsOf(r, "purchase").empty());
+  EXPECT_TRUE(eventsOf(r, "purchase refused").empty()) << "it does not press what it cannot pay";
+  bool closed = false, started = false;
+  for (const auto& e : eventsOf(r, "button pressed")) {
+    closed = closed || e["operation"] == "closepanal.close";
+    started = started || e["operation"] == "checktoactivepanal.btnpressed";
+  }
+  EXPECT_TRUE(closed && started);
+  EXPECT_EQ(r["store"]["cash"], 0);
+}
+
 // ---- the game's own scene ------------------------------------------------------------------------
 class GameShop : public ::testing::Test {
  protected:
