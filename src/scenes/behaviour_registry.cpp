@@ -27,6 +27,7 @@ const BehaviourRegistry& BehaviourRegistry::game() {
     registerHazardBehaviours(r);
     registerCannonBehaviours(r);
     registerPickupBehaviours(r);
+    registerShopBehaviours(r);
     return r;
   }();
   return registry;

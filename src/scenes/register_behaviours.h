@@ -13,5 +13,6 @@ void registerRewardBehaviours(BehaviourRegistry& r);
 void registerHazardBehaviours(BehaviourRegistry& r);
 void registerCannonBehaviours(BehaviourRegistry& r);
 void registerPickupBehaviours(BehaviourRegistry& r);
+void registerShopBehaviours(BehaviourRegistry& r);
 
 }  // namespace crowdrun

@@ -18,6 +18,7 @@
 #include "scenes/game_data.h"
 #include "sim/autopilot.h"
 #include "sim/input_script.h"
+#include "sim/shopper.h"
 
 namespace crowdrun {
 
@@ -107,9 +108,11 @@ int runSim(const SimOptions& o, std::ostream& out, std::ostream& err) {
   GameData::addScenes(engine, data);
   std::vector<LevelRecord> levels;
   bool capturePending = false;
+  std::uint64_t loadedAt = 0;  // the level's values are read once its first frame has run its starts
   engine.onSceneLoaded = [&](Scene& s, std::vector<std::pair<std::string, std::string>>& fields) {
     if (s.index() != kGameScene) return;
     capturePending = true;
+    loadedAt = engine.time().frameCount;
     if (GameManager* gm = GameManager::instance.get()) {
       fields.emplace_back("level", std::to_string(gm->levelNo));
       fields.emplace_back("kind", levelKindName(levelKind(gm->levelNo)));
@@ -149,6 +152,8 @@ int runSim(const SimOptions& o, std::ostream& out, std::ostream& err) {
   TouchTracker touches;
   ScriptPlayer player(script);
   std::unique_ptr<Autopilot> pilot = o.autopilot ? std::make_unique<Autopilot>() : nullptr;
+  Shopper shopper;
+  if (pilot && o.shop) pilot->setShopper(&shopper);
   std::int64_t ran = 0;
   for (; ran < frames; ++ran) {
     const std::uint64_t frame = engine.time().frameCount + 1;
@@ -158,7 +163,8 @@ int runSim(const SimOptions& o, std::ostream& out, std::ostream& err) {
     pressButtons(*engine.scene(), presses, events, log);
     touches.emit(input);
     engine.frame(kSimFrameSeconds);
-    if (capturePending && engine.scene() && engine.scene()->index() == kGameScene) {
+    if (capturePending && engine.time().frameCount > loadedAt && engine.scene() &&
+        engine.scene()->index() == kGameScene) {
       capturePending = false;
       capture();
     }

@@ -22,6 +22,7 @@ struct SimOptions {
   bool log = false;
   std::string input;         // an input script to play (see input_script.h)
   bool autopilot = false;    // the built-in player
+  bool shop = false;         // ... which spends its coins in the shop at each start menu
   bool adsAvailable = true;  // whether the simulated advertising service has adverts to show
   std::vector<StoreSetting> sets;
 };

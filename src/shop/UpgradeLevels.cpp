@@ -1,0 +1,94 @@
+// upgrade levels
+#include "shop/UpgradeLevels.h"
+
+#include <charconv>
+#include <string>
+
+#include "core/keys.h"
+#include "menus/newa.h"
+#include "platform/store.h"
+#include "shop/StoreManager.h"
+
+namespace crowdrun {
+
+namespace {
+
+void show(const ObjectRef& o, bool on) {
+  if (GameObject* g = o.get()) g->setActive(on);
+}
+
+std::string floatText(float f) {
+  char buf[32];
+  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, f);
+  return ec == std::errc() ? std::string(buf, end) : std::to_string(f);
+}
+
+}  // namespace
+
+void UpgradeLevels::bindOperations(OperationTable& ops) {
+  ops.add("addshield", [this] { addshield(); });
+  ops.add("addshield2", [this] { addshield2(); });
+  ops.add("assignthing", [this](std::string_view) { assignthing(0); });
+}
+
+// ---- before the first frame -----------------------------------------------------------------
+void UpgradeLevels::onStart() {
+  for (GameObject* c : gameObject().children()) c->setActive(false);
+  weapon = store().getInt(kind_.levelKey);
+  assignthing(weapon);
+}
+
+// ---- each frame -----------------------------------------------------------------------------
+void UpgradeLevels::onFrame() { weapon = store().getInt(kind_.levelKey); }
+
+// ---- operations -----------------------------------------------------------------------------
+bool UpgradeLevels::atTop() const {
+  return store().getInt(kind_.levelKey) >= static_cast<int>(gameObject().childCount()) - 1;
+}
+
+void UpgradeLevels::raiseLevel() {
+  store().setInt(kind_.levelKey, store().getInt(kind_.levelKey) + 1);
+  weapon = store().getInt(kind_.levelKey);
+}
+
+void UpgradeLevels::addshield() {
+  if (atTop()) return;
+  StoreManager* shop = StoreManager::instance.get();
+  if (shop) show(shop->*kind_.levelButton, false);
+  raiseLevel();
+  store().setFloat(kind_.powerKey, store().getFloat(kind_.powerKey) + 0.02f);
+  if (shop) show(shop->assetpurq11, true);
+  if (newa* notice = newa::instance.get()) notice->asd();
+  const int paid = store().getInt(kind_.priceKey);
+  store().setInt(keys::Cash, store().getInt(keys::Cash) - paid);
+  if (shop) show(shop->*kind_.levelButton, true);
+  store().setInt(kind_.priceKey, store().getInt(kind_.priceKey) + 100);
+  assignthing(weapon);
+  record("coin", paid);
+}
+
+void UpgradeLevels::addshield2() {
+  if (atTop()) return;
+  raiseLevel();
+  store().setInt(kind_.priceKey, store().getInt(kind_.priceKey) + kind_.videoPriceStep);
+  assignthing(weapon);
+  record("video", 0);
+}
+
+void UpgradeLevels::assignthing(int /*i*/) {
+  for (GameObject* c : gameObject().children()) c->setActive(false);
+  if (weapon >= 0)
+    if (GameObject* c = gameObject().child(static_cast<std::size_t>(weapon))) c->setActive(true);
+}
+
+void UpgradeLevels::record(std::string_view path, int paid) {
+  ctx().events().record("upgrade", {{"kind", std::string(kind_.name)},
+                                    {"path", std::string(path)},
+                                    {"level", std::to_string(weapon)},
+                                    {"paid", std::to_string(paid)},
+                                    {"price", std::to_string(store().getInt(kind_.priceKey))},
+                                    {"power", floatText(store().getFloat(kind_.powerKey))},
+                                    {"cash", std::to_string(store().getInt(keys::Cash))}});
+}
+
+}  // namespace crowdrun

@@ -1,0 +1,67 @@
+// level colour and skin
+#include "shop/materialcolor.h"
+
+#include "core/keys.h"
+#include "level/GameManager.h"
+#include "platform/store.h"
+#include "shop/StoreManager.h"
+
+namespace crowdrun {
+
+SharedInstance<materialcolor> materialcolor::instance;
+
+void materialcolor::bindFields(FieldBinder& f) {
+  f.field("mat", mat);
+  f.field("change", change);
+  f.field("color", color);
+}
+
+void materialcolor::bindOperations(OperationTable& ops) {
+  ops.add("colorchange", [this] { colorchange(); });
+}
+
+const MaterialRef* materialcolor::skin(int k) {
+  StoreManager* shop = StoreManager::instance.get();
+  if (!shop || k < 1 || k > 10 || static_cast<std::size_t>(k) > shop->mats.size()) return nullptr;
+  const MaterialRef& m = shop->mats[static_cast<std::size_t>(k - 1)];
+  return m ? &m : nullptr;
+}
+
+Colour materialcolor::draw(Random& random) { return random.colourHsv(0.0f, 1.0f, 1.0f, 1.0f, 0.5f, 1.0f); }
+
+// ---- at creation ----------------------------------------------------------------------------
+void materialcolor::onCreate() { instance.claim(this); }
+
+// ---- before the first frame -----------------------------------------------------------------
+void materialcolor::onStart() {
+  color = draw(random());
+  Renderer* r = gameObject().get<Renderer>();
+  if (r) r->tint = color;
+  if (GameManager* gm = GameManager::instance.get()) gm->asd = color;
+  wearSkin();  // the chosen skin replaces the tinted copy: the object starts untinted
+}
+
+// ---- each frame -----------------------------------------------------------------------------
+void materialcolor::onFrame() {
+  if (change) return;
+  wearSkin();
+}
+
+// Putting the skin's material on again drops the renderer's tinted copy.
+void materialcolor::wearSkin() {
+  const MaterialRef* m = skin(store().getInt(keys::Mat));
+  if (!m) return;
+  mat = *m;
+  if (Renderer* r = gameObject().get<Renderer>()) {
+    r->material = mat.name;
+    r->tint = Colour{1.0f};
+  }
+}
+
+// ---- operations -----------------------------------------------------------------------------
+void materialcolor::colorchange() {
+  change = true;
+  if (Renderer* r = gameObject().get<Renderer>()) r->tint = color;
+}
+
+}  // namespace crowdrun
