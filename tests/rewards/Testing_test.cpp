@@ -100,10 +100,13 @@ TEST_F(AdvertisingGlue, AnInterstitialOnlyWhenOneIsAvailableAndAdsAreOn) {
 TEST_F(AdvertisingGlue, AClosedInterstitialIsReportedOnlyInDiagnosticMode) {
   const std::string line = "Interstitial closed from: simulated -> Resume Game ";
   press("Testing.showInter");
+  engine->frame(1.0 / 60);
   EXPECT_FALSE(engine->context().log().contains(line));
   EXPECT_TRUE(ads->diagnosticLines.empty());
   ads->diagnostics = true;
   press("Testing.showInter");
+  EXPECT_TRUE(ads->diagnosticLines.empty()) << "the closing call comes on the next frame";
+  engine->frame(1.0 / 60);
   EXPECT_TRUE(engine->context().log().contains(line));
   ASSERT_EQ(ads->diagnosticLines.size(), 1u);
   EXPECT_EQ(ads->diagnosticLines[0], line);

@@ -1,0 +1,48 @@
+// chest button of the key chest screen
+#include "rewards/btnscriptforrward.h"
+
+#include "rewards/rewardeddscript.h"
+
+namespace crowdrun {
+
+namespace {
+
+// Puts `o` where `at` is: its place in the world and, for interface widgets, its place on the
+// screen (both sit under the same screen panel, so anchor and offset mean the same there).
+void placeAt(GameObject& o, const GameObject& at) {
+  o.setPosition(at.position());
+  const Widget* from = at.get<Widget>();
+  if (Widget* to = o.get<Widget>(); to && from) {
+    to->anchor = from->anchor;
+    to->offset = from->offset;
+  }
+}
+
+}  // namespace
+
+SharedInstance<btnscriptforrward> btnscriptforrward::instance;
+
+void btnscriptforrward::bindFields(FieldBinder& f) { f.field("asd", asd); }
+
+void btnscriptforrward::bindOperations(OperationTable& ops) {
+  ops.add("btnclicked", [this] { btnclicked(); });
+  ops.add("here", [this] { here(); });
+}
+
+void btnscriptforrward::onCreate() { instance.claim(this); }
+
+void btnscriptforrward::btnclicked() {
+  GameObject& effect =
+      scene().instantiate(rewardeddscript::instance->oparto, gameObject().position(), kIdentity, gameObject().parent());
+  placeAt(effect, gameObject());
+  gameObject().add<Image>().picture = asd;
+}
+
+void btnscriptforrward::here() {
+  const auto& pictures = rewardeddscript::instance->img;
+  GameObject& picture = *pictures.at(static_cast<std::size_t>(rewardeddscript::instance->a));
+  placeAt(picture, gameObject());
+  picture.setActive(true);
+}
+
+}  // namespace crowdrun
