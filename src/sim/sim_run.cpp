@@ -106,9 +106,11 @@ int runSim(const SimOptions& o, std::ostream& out, std::ostream& err) {
   GameData::addScenes(engine, data);
   std::vector<LevelRecord> levels;
   bool capturePending = false;
+  std::uint64_t loadedInFrame = 0;
   engine.onSceneLoaded = [&](Scene& s, std::vector<std::pair<std::string, std::string>>& fields) {
     if (s.index() != kGameScene) return;
     capturePending = true;
+    loadedInFrame = engine.time().frameCount;
     if (GameManager* gm = GameManager::instance.get()) {
       fields.emplace_back("level", std::to_string(gm->levelNo));
       fields.emplace_back("kind", levelKindName(levelKind(gm->levelNo)));
@@ -157,7 +159,9 @@ int runSim(const SimOptions& o, std::ostream& out, std::ostream& err) {
     pressButtons(*engine.scene(), presses, events, log);
     touches.emit(input);
     engine.frame(kSimFrameSeconds);
-    if (capturePending && engine.scene() && engine.scene()->index() == kGameScene) {
+    // The level's values once its start steps have run: in the first frame after the load.
+    if (capturePending && engine.time().frameCount > loadedInFrame && engine.scene() &&
+        engine.scene()->index() == kGameScene) {
       capturePending = false;
       capture();
     }
