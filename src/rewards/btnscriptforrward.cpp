@@ -8,13 +8,14 @@ namespace crowdrun {
 namespace {
 
 // Puts `o` where `at` is: its place in the world and, for interface widgets, its place on the
-// screen (both sit under the same screen panel, so anchor and offset mean the same there).
-void placeAt(GameObject& o, const GameObject& at) {
+// screen (both sit under the same screen panel, so anchor and offset mean the same there), moved
+// by `offset` pixels.
+void placeAt(GameObject& o, const GameObject& at, Vec2 offset = Vec2{0.0f}) {
   o.setPosition(at.position());
   const Widget* from = at.get<Widget>();
   if (Widget* to = o.get<Widget>(); to && from) {
     to->anchor = from->anchor;
-    to->offset = from->offset;
+    to->offset = from->offset + offset;
   }
 }
 
@@ -34,7 +35,9 @@ void btnscriptforrward::onCreate() { instance.claim(this); }
 void btnscriptforrward::btnclicked() {
   GameObject& effect =
       scene().instantiate(rewardeddscript::instance->oparto, gameObject().position(), kIdentity, gameObject().parent());
-  placeAt(effect, gameObject());
+  // A fresh copy: its template's own offset places it beside the chest.
+  const Widget* own = effect.get<Widget>();
+  placeAt(effect, gameObject(), own ? own->offset : Vec2{0.0f});
   gameObject().add<Image>().picture = asd;
 }
 
