@@ -64,7 +64,10 @@ int main(int argc, char** argv) {
   simCmd->add_flag("--log", sim.log, "include the diagnostic log in the report");
   auto* inputOpt =
       simCmd->add_option("--input", sim.input, "an input script to play (frame-numbered touches and presses)");
-  simCmd->add_flag("--autopilot", sim.autopilot, "let the built-in player play")->excludes(inputOpt);
+  auto* autopilotOpt =
+      simCmd->add_flag("--autopilot", sim.autopilot, "let the built-in player play")->excludes(inputOpt);
+  simCmd->add_flag("--shop", sim.shop, "the built-in player spends its coins in the shop at each start menu")
+      ->needs(autopilotOpt);
   std::string simAds = "watched";
   auto* simAdsOpt = simCmd->add_option("--ads", simAds, kAdsHelp)->check(adsModeCheck());
   bool noAds = false;

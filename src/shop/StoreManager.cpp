@@ -152,6 +152,9 @@ void StoreManager::buy(int op, int price) {
   }
   const int left = store().getInt(keys::Cash) - price;
   store().setInt(keys::Cash, left);
+  // The copy follows at once, as after an upgrade: a second press before the next frame must not
+  // spend the same coins again.
+  totalcash = left;
   store().setInt(keyOf(op), 1);
   show(assetpur, true);
   if (NewBehaviourScript* notice = NewBehaviourScript::instance.get()) notice->asd();

@@ -10,6 +10,7 @@
 #include "platform/context.h"
 #include "platform/input.h"
 #include "platform/scene.h"
+#include "sim/shopper.h"
 
 namespace crowdrun {
 
@@ -68,6 +69,10 @@ void Autopilot::decide(Scene& scene, const Context& ctx, TouchTracker& touches, 
     }
 
   if (phase_ == Phase::Menu) {
+    if (shopper_ && shopper_->shop(scene, ctx, presses)) {
+      waitUntil_ = frame + 20;  // a player looks at what each press did
+      return;
+    }
     for (const char* op : kStartButtons)
       if (showing(visible, op)) {
         presses.emplace_back(op);

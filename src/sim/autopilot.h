@@ -12,6 +12,7 @@ namespace crowdrun {
 class Scene;
 struct Context;
 class TouchTracker;
+class Shopper;
 
 // It looks at the scene the way a player looks at the screen (where the crowd is, where the
 // idle characters and hazards are, which buttons are showing) and answers with touches and
@@ -19,6 +20,8 @@ class TouchTracker;
 class Autopilot {
  public:
   void decide(Scene& scene, const Context& ctx, TouchTracker& touches, std::vector<std::string>& presses);
+  // With a shopper, each start menu begins with a visit to the shop.
+  void setShopper(Shopper* shopper) { shopper_ = shopper; }
 
  private:
   enum class Phase { Menu, Opening, Running };
@@ -30,6 +33,7 @@ class Autopilot {
   std::uint64_t waitUntil_ = 0;
   bool holding_ = false;
   Vec2 finger_{360.0f, 420.0f};
+  Shopper* shopper_ = nullptr;
 };
 
 }  // namespace crowdrun

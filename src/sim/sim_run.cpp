@@ -18,6 +18,7 @@
 #include "scenes/game_data.h"
 #include "sim/autopilot.h"
 #include "sim/input_script.h"
+#include "sim/shopper.h"
 
 namespace crowdrun {
 
@@ -106,11 +107,11 @@ int runSim(const SimOptions& o, std::ostream& out, std::ostream& err) {
   GameData::addScenes(engine, data);
   std::vector<LevelRecord> levels;
   bool capturePending = false;
-  std::uint64_t loadedInFrame = 0;
+  std::uint64_t loadedAt = 0;  // the level's values are read once its first frame has run its starts
   engine.onSceneLoaded = [&](Scene& s, std::vector<std::pair<std::string, std::string>>& fields) {
     if (s.index() != kGameScene) return;
     capturePending = true;
-    loadedInFrame = engine.time().frameCount;
+    loadedAt = engine.time().frameCount;
     if (GameManager* gm = GameManager::instance.get()) {
       fields.emplace_back("level", std::to_string(gm->levelNo));
       fields.emplace_back("kind", levelKindName(levelKind(gm->levelNo)));
@@ -150,6 +151,8 @@ int runSim(const SimOptions& o, std::ostream& out, std::ostream& err) {
   TouchTracker touches;
   ScriptPlayer player(script);
   std::unique_ptr<Autopilot> pilot = o.autopilot ? std::make_unique<Autopilot>() : nullptr;
+  Shopper shopper;
+  if (pilot && o.shop) pilot->setShopper(&shopper);
   std::int64_t ran = 0;
   for (; ran < frames; ++ran) {
     const std::uint64_t frame = engine.time().frameCount + 1;
@@ -159,8 +162,7 @@ int runSim(const SimOptions& o, std::ostream& out, std::ostream& err) {
     pressButtons(*engine.scene(), presses, events, log);
     touches.emit(input);
     engine.frame(kSimFrameSeconds);
-    // The level's values once its start steps have run: in the first frame after the load.
-    if (capturePending && engine.time().frameCount > loadedInFrame && engine.scene() &&
+    if (capturePending && engine.time().frameCount > loadedAt && engine.scene() &&
         engine.scene()->index() == kGameScene) {
       capturePending = false;
       capture();

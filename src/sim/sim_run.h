@@ -23,6 +23,7 @@ struct SimOptions {
   bool log = false;
   std::string input;               // an input script to play (see input_script.h)
   bool autopilot = false;          // the built-in player
+  bool shop = false;               // ... which spends its coins in the shop at each start menu
   AdsMode ads = AdsMode::Watched;  // how the simulated advertising service behaves
   std::vector<StoreSetting> sets;
 };

@@ -49,7 +49,7 @@ TEST_P(Purchases, ChargesWritesItsKeyAndMarksItsRowFromTheNextFrame) {
   EXPECT_EQ(shop.store->getInt(p.key), 1);
   EXPECT_EQ(shop.store->getInt("buy17"), 0) << "there is no key buy17";
   EXPECT_TRUE(shop.shown("assetpur"));
-  EXPECT_EQ(shop.shop().totalcash, 500) << "the copy is refreshed by the next frame";
+  EXPECT_EQ(shop.shop().totalcash, 380);
   EXPECT_TRUE(shop.shown("price" + std::to_string(p.row)));
   shop.frames();
   for (int r = 0; r < shoptest::kRows; ++r) {
@@ -124,6 +124,27 @@ TEST(StoreManager, TheTestUsesLastFramesBalanceAndTheChargeTheStoredOne) {
   shop.call("StoreManager.buy03", "100");
   EXPECT_EQ(shop.cash(), -60);
   EXPECT_EQ(shop.store->getInt("buy03"), 1);
+}
+
+// Two purchases before the next frame: the second is tested against what the first left.
+TEST(StoreManager, TheSameCoinsAreNotSpentTwiceInOneFrame) {
+  ShopScene shop;
+  shop.store->setInt(keys::Cash, 500);
+  shop.load();
+  shop.frames();
+  shop.call("StoreManager.buy03", "300");
+  shop.call("StoreManager.buy04", "300");
+  EXPECT_EQ(shop.cash(), 200);
+  EXPECT_EQ(shop.store->getInt("buy03"), 1);
+  EXPECT_EQ(shop.store->getInt("buy04"), 0);
+  EXPECT_TRUE(shop.shown("lowcash"));
+  // Nor by an upgrade right after a purchase.
+  shop.store->setInt(keys::WeaponCash, 300);
+  shop.frames();
+  shop.call("StoreManager.buy05", "100");
+  shop.call("StoreManager.btnforweapon");
+  EXPECT_EQ(shop.cash(), 100);
+  EXPECT_EQ(shop.store->getInt(keys::Weapon), 0);
 }
 
 TEST(StoreManager, APriceThatIsNotAWholeNumberBuysNothing) {
