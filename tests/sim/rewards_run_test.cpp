@@ -1,5 +1,6 @@
 // rewards in whole runs: the chest screen at start with three keys, the double-coins video on a
-// won level's panel in each advert mode, the weaker-enemy video on the loss panel
+// won level's panel in each advert mode, the weaker-enemy video on the loss panel, the shop's
+// upgrade videos
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -146,6 +147,22 @@ TEST(WeakerEnemyRun, TheLostLevelComesBackWithItsEnemySideHalvedOnce) {
   EXPECT_EQ(played[1]["noofenemy"], 2);
   EXPECT_NEAR(played[1]["opponetpower"].get<double>(), 0.25, 1e-6);
   EXPECT_EQ(storeInt(r, "check"), 0) << "weakened at that one start only";
+}
+
+TEST(UpgradeVideoRun, TheShopsVideoButtonsRaiseTheirUpgradeForAWatchedVideoOnly) {
+  // Prices above the balance: the shop offers its video buttons.
+  const char* script = "10 press shopbtn\n20 press weaponvideo\n30 press shieldvideo\n";
+  for (AdsMode mode : {AdsMode::Watched, AdsMode::Closed, AdsMode::None}) {
+    SCOPED_TRACE(std::string(adsModeName(mode)));
+    const json r = run(1, 1, script, {"weaponcash=100", "shieldcash=100"}, mode);
+    const bool paid = mode == AdsMode::Watched;
+    EXPECT_EQ(storeInt(r, "weapon"), paid ? 1 : 0);
+    EXPECT_EQ(storeInt(r, "weaponcash"), paid ? 110 : 100);
+    EXPECT_EQ(storeInt(r, "sheild"), paid ? 1 : 0);
+    EXPECT_EQ(storeInt(r, "shieldcash"), paid ? 200 : 100);
+    EXPECT_EQ(eventsOf(r, "reward granted").size(), paid ? 2u : 0u);
+    EXPECT_EQ(eventsOf(r, "press failed").size(), 0u);
+  }
 }
 
 }  // namespace
