@@ -117,7 +117,7 @@ class SimulatedAdvertising : public AdvertisingService {
   std::size_t callbacksWaiting() const { return ended_.size(); }
 
   bool available = true;   // an advert of every kind can be had (banners too)
-  bool watchToEnd = true;  // with autoFinish: videos are watched to the end, else closed early
+  bool watchToEnd = true;  // shown videos are watched to the end, else closed before it
   bool autoFinish = true;  // videos end and interstitials close as soon as they are shown
   bool diagnostics = false;
   std::string advertiser = "simulated";

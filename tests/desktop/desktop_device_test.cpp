@@ -20,7 +20,6 @@
 #include "desktop/desktop_share.h"
 #include "platform/engine.h"
 #include "scenes/game_data.h"
-
 #include "support/temp_folder.h"
 
 namespace crowdrun {
