@@ -33,6 +33,7 @@ void btnscriptforrward::bindOperations(OperationTable& ops) {
 void btnscriptforrward::onCreate() { instance.claim(this); }
 
 void btnscriptforrward::btnclicked() {
+  if (rewardeddscript::instance->refused) return;  // a press without a key opens nothing
   GameObject& effect =
       scene().instantiate(rewardeddscript::instance->oparto, gameObject().position(), kIdentity, gameObject().parent());
   // A fresh copy: its template's own offset places it beside the chest.
@@ -42,6 +43,7 @@ void btnscriptforrward::btnclicked() {
 }
 
 void btnscriptforrward::here() {
+  if (rewardeddscript::instance->refused) return;  // nor shows a prize
   const auto& pictures = rewardeddscript::instance->img;
   GameObject& picture = *pictures.at(static_cast<std::size_t>(rewardeddscript::instance->a));
   placeAt(picture, gameObject());

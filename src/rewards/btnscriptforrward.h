@@ -18,7 +18,8 @@ class btnscriptforrward : public Behaviour {
 
   void onCreate() override;
 
-  // The opening effect at this chest, and the open-chest picture on it.
+  // The opening effect at this chest, and the open-chest picture on it. Called after the
+  // screen's draw (as the chest buttons do), neither does anything when that draw was refused.
   void btnclicked();
   // The picture of the last draw, moved onto this chest and shown.
   void here();

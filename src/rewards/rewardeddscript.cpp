@@ -45,7 +45,8 @@ Routine rewardeddscript::closepanals() {
 void rewardeddscript::btnforreward() {
   PreferenceStore& s = store();
   const int keysHeld = s.getInt(keys::Keys);
-  if (keysHeld <= 0) {
+  refused = keysHeld <= 0;
+  if (refused) {
     // No key, no chest: nothing is drawn or paid, and the count stays where it is.
     ctx().events().record("chest refused", {{"keys", std::to_string(keysHeld)}});
     return;

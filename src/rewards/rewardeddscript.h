@@ -35,6 +35,8 @@ class rewardeddscript : public Behaviour {
   ObjectRef closure;
   std::vector<ObjectRef> img;
   int a = 0;
+  // The last press found no key: the chest it came from stays as it is.
+  bool refused = false;
 
  private:
   Routine wiiii();

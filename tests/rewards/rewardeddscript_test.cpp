@@ -151,5 +151,22 @@ TEST(ChestButton, TheTappedChestOpensAndShowsThePrizeDrawn) {
   EXPECT_EQ(burst->parent(), &s.object("reward"));
 }
 
+TEST(ChestButton, APressWithoutAKeyLeavesTheChestClosedAndShowsNoPrize) {
+  RewardScene s;
+  s.store->setInt(keys::Keys, 1);
+  s.load();
+  s.object("reward").setActive(true);
+  s.frames();
+  s.press("chest1");
+  const std::string won = "img" + std::to_string(s.chests().a);
+  s.object(won).setActive(false);  // as if the screen had tidied it away
+  s.press("chest2");
+  EXPECT_EQ(s.object("chest2").get<Image>()->picture, "chest");
+  EXPECT_FALSE(s.object(won).activeSelf()) << "the last prize is not shown again";
+  int bursts = 0;
+  for (const auto& o : s.scene().objects()) bursts += o->name() == "burst";
+  EXPECT_EQ(bursts, 1) << "one opening only";
+}
+
 }  // namespace
 }  // namespace crowdrun
