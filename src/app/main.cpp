@@ -7,6 +7,7 @@
 
 #include "core/levels.h"
 #include "desktop/play_command.h"
+#include "platform/services.h"
 #include "sim/sim_run.h"
 
 namespace {
@@ -22,6 +23,20 @@ CLI::Validator zeroOrMore(const std::string& what) {
         return {};
       },
       "NUMBER >= 0");
+}
+
+constexpr const char* kAdsHelp =
+    "how the simulated adverts behave: watched (videos are watched to the end, the default), closed (videos are "
+    "closed before their end), none (no advert of any kind can be had)";
+
+CLI::Validator adsModeCheck() {
+  return CLI::Validator(
+      [](std::string& text) -> std::string {
+        crowdrun::AdsMode mode;
+        if (crowdrun::parseAdsMode(text, mode)) return {};
+        return "expected watched, closed or none, got '" + text + "'";
+      },
+      "watched|closed|none");
 }
 
 }  // namespace
@@ -53,8 +68,10 @@ int main(int argc, char** argv) {
       simCmd->add_flag("--autopilot", sim.autopilot, "let the built-in player play")->excludes(inputOpt);
   simCmd->add_flag("--shop", sim.shop, "the built-in player spends its coins in the shop at each start menu")
       ->needs(autopilotOpt);
+  std::string simAds = "watched";
+  auto* simAdsOpt = simCmd->add_option("--ads", simAds, kAdsHelp)->check(adsModeCheck());
   bool noAds = false;
-  simCmd->add_flag("--no-ads", noAds, "the advertising service has no adverts to show");
+  simCmd->add_flag("--no-ads", noAds, "no advert of any kind can be had (the same as --ads none)")->excludes(simAdsOpt);
 
   PlayOptions play;
   std::vector<std::string> playSets;
@@ -70,8 +87,11 @@ int main(int argc, char** argv) {
   playCmd->add_option("--screenshot", play.screenshot, "after the last frame, save the window as this PNG file");
   playCmd->add_option("--input", play.input, "an input script to play (frame-numbered touches and presses)");
   playCmd->add_option("--record", play.record, "write what the player did to this file as an input script");
+  std::string playAds = "watched";
+  auto* playAdsOpt = playCmd->add_option("--ads", playAds, kAdsHelp)->check(adsModeCheck());
   bool playNoAds = false;
-  playCmd->add_flag("--no-ads", playNoAds, "the advertising service has no adverts to show");
+  playCmd->add_flag("--no-ads", playNoAds, "no advert of any kind can be had (the same as --ads none)")
+      ->excludes(playAdsOpt);
 
   try {
     app.parse(argc, argv);
@@ -100,7 +120,7 @@ int main(int argc, char** argv) {
       }
       sim.sets.push_back(st);
     }
-    sim.adsAvailable = !noAds;
+    parseAdsMode(noAds ? "none" : simAds, sim.ads);
     return runSim(sim, std::cout, std::cerr);
   }
   if (*playCmd || app.get_subcommands().empty()) {
@@ -117,7 +137,7 @@ int main(int argc, char** argv) {
       }
       play.sets.push_back(st);
     }
-    play.adsAvailable = !playNoAds;
+    parseAdsMode(playNoAds ? "none" : playAds, play.ads);
     return runPlay(play, std::cerr);
   }
   return 0;

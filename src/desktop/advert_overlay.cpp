@@ -15,21 +15,23 @@ namespace crowdrun {
 // ---- what is on screen ---------------------------------------------------------------------------
 AdvertScreen::View AdvertScreen::update(SimulatedAdvertising& ads, double now) {
   View v;
-  // A finished video's callback may ask for the next advert at once, so look again after one.
-  for (int round = 0; round < 3 && ads.videoShowing(); ++round) {
+  if (ads.videoShowing()) {
     if (!tracking_ || ads.videosShown != videoNumber_) {
       tracking_ = true;
       videoNumber_ = ads.videosShown;
       videoStart_ = now;
     }
-    const double left = kVideoSeconds - (now - videoStart_);
-    if (left > 0.0) {
+    const double shown = now - videoStart_;
+    // With `--ads closed` the viewer never sits a video out: it is closed halfway.
+    const bool closedEarly = !ads.watchToEnd && shown >= kClosedAfterSeconds;
+    if (shown < kVideoSeconds && !closedEarly) {
       v.cover = Cover::Video;
-      v.videoSecondsLeft = left;
+      v.videoSecondsLeft = kVideoSeconds - shown;
       return v;
     }
     tracking_ = false;
-    ads.finishVideo(true);
+    // The callback comes with the engine's next frame.
+    ads.finishVideo(!closedEarly);
   }
   tracking_ = false;
   if (ads.interstitialShowing()) {
@@ -41,7 +43,7 @@ AdvertScreen::View AdvertScreen::update(SimulatedAdvertising& ads, double now) {
       return v;
     }
   }
-  v.banner = ads.bannerShown && !ads.adsRemoved();
+  v.banner = ads.bannerShown && ads.bannerAvailable();
   v.bannerPosition = ads.bannerPosition;
   return v;
 }

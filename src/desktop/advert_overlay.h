@@ -18,11 +18,14 @@ struct ScreenRect {
 
 // What is on screen and when a video ends, apart from the drawing. A rewarded video counts down
 // in real time (the game may be frozen under it) and is finished as watched when the countdown
-// runs out; closed before that it is finished as not watched. Banners and interstitials are not
+// runs out; closed before that (by its close button, or halfway when the service's videos are
+// closed early, `--ads closed`) it is finished as not watched. Callbacks come with the engine's
+// next frame. Banners and interstitials are not
 // shown while adverts are removed; rewarded videos are, since removing adverts never touches them.
 class AdvertScreen {
  public:
   static constexpr double kVideoSeconds = 5.0;
+  static constexpr double kClosedAfterSeconds = kVideoSeconds / 2;  // with `--ads closed`
   enum class Cover { None, Interstitial, Video };
   struct View {
     bool banner = false;

@@ -2,7 +2,6 @@
 #include "desktop/desktop_device.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -27,34 +26,11 @@ std::string printable(std::string_view s) {
   return out;
 }
 
-bool startsWithNoCase(std::string_view s, std::string_view prefix) {
-  if (s.size() < prefix.size()) return false;
-  for (std::size_t i = 0; i < prefix.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(s[i])) != prefix[i]) return false;
-  return true;
-}
-
 SDL_JoystickID instanceOf(SDL_GameController* c) { return SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(c)); }
 
 }  // namespace
 
 double desktopSeconds() { return static_cast<double>(SDL_GetTicks64()) / 1000.0; }
-
-bool isWebLink(std::string_view url) {
-  std::size_t rest = 0;
-  if (startsWithNoCase(url, "https://"))
-    rest = 8;
-  else if (startsWithNoCase(url, "http://"))
-    rest = 7;
-  else
-    return false;
-  const std::string_view host = url.substr(rest, url.find_first_of("/?#", rest) - rest);
-  if (host.empty()) return false;
-  return std::none_of(url.begin(), url.end(), [](char c) {
-    const auto u = static_cast<unsigned char>(c);
-    return u <= 0x20 || u == 0x7f;
-  });
-}
 
 DesktopDevice::DesktopDevice(Clock clock, std::string launcher)
     : clock_(clock ? std::move(clock) : Clock(desktopSeconds)), launcher_(std::move(launcher)) {
@@ -103,12 +79,12 @@ void DesktopDevice::handleEvent(const SDL_Event& event) {
   }
 }
 
-void DesktopDevice::openLink(const std::string& url) {
+bool DesktopDevice::openLink(const std::string& url) {
   reapLaunches();
   if (!isWebLink(url)) {
     std::cerr << "crowdrun: not opening '" << printable(url) << "': only http and https links are opened\n";
     lastLink_ = LinkOutcome::Refused;
-    return;
+    return false;
   }
   // The launcher gets the link as its one argument: no shell ever sees it.
   posix_spawn_file_actions_t actions;
@@ -123,10 +99,11 @@ void DesktopDevice::openLink(const std::string& url) {
   if (rc != 0) {
     std::cerr << "crowdrun: cannot open '" << printable(url) << "': " << launcher_ << ": " << std::strerror(rc) << "\n";
     lastLink_ = LinkOutcome::Failed;
-    return;
+    return false;
   }
   launches_.push_back(pid);
   lastLink_ = LinkOutcome::Opened;
+  return true;
 }
 
 void DesktopDevice::reapLaunches() {

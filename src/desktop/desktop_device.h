@@ -20,10 +20,6 @@ namespace crowdrun {
 // shake, the share notice and the advert countdown run on unless given another.
 double desktopSeconds();
 
-// True for an absolute http or https link with a host and nothing a launcher could misread:
-// no spaces, no control characters.
-bool isWebLink(std::string_view url);
-
 class DesktopDevice : public Device {
  public:
   using Clock = std::function<double()>;
@@ -40,7 +36,7 @@ class DesktopDevice : public Device {
   // Rumbles every attached controller that can; with none, shakes the view instead.
   void vibrate() override;
   // Hands an http(s) link to the launcher, never through a shell; refuses anything else.
-  void openLink(const std::string& url) override;
+  bool openLink(const std::string& url) override;
   void quit() override { quitRequested_ = true; }
 
   // The main loop passes SDL's events here so controllers plugged in or out are followed.

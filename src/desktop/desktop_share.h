@@ -8,7 +8,8 @@
 
 namespace crowdrun {
 
-class DesktopShare : public ShareBridge {
+// A desktop system has no Android classes; the share button falls back to share().
+class DesktopShare : public PlainShareBridge {
  public:
   using Clock = std::function<double()>;
   static constexpr double kNoticeSeconds = 2.5;

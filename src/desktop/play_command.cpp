@@ -107,7 +107,7 @@ int runPlay(const PlayOptions& o, std::ostream& err) {
   log.setEcho(false);
   EventLog events;
   SimulatedAdvertising ads(*store);
-  ads.available = o.adsAvailable;
+  ads.setMode(o.ads);
   // On screen a video plays until it is watched or closed; a screenshot run finishes adverts at
   // once, as the headless run does, so both go the same way with the same input.
   ads.autoFinish = shooting;

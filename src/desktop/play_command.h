@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/services.h"
 #include "sim/run_start.h"
 
 namespace crowdrun {
@@ -18,11 +19,11 @@ struct PlayOptions {
   std::string dataDir;    // empty: the game's data folder
   std::string levelsDir;  // empty: <dataDir>/levels
   std::vector<StoreSetting> sets;
-  std::int64_t frames = -1;  // stop after this many frames; -1: play until the window closes
-  std::string screenshot;    // after the last frame, save the window here as PNG (needs frames >= 1)
-  std::string input;         // an input script to play, as `crowdrun sim --input` does
-  std::string record;        // write what the player did here as an input script
-  bool adsAvailable = true;
+  std::int64_t frames = -1;        // stop after this many frames; -1: play until the window closes
+  std::string screenshot;          // after the last frame, save the window here as PNG (needs frames >= 1)
+  std::string input;               // an input script to play, as `crowdrun sim --input` does
+  std::string record;              // write what the player did here as an input script
+  AdsMode ads = AdsMode::Watched;  // how the simulated advertising service behaves
 };
 
 // Runs the game in a window. Returns the process exit status: 0 when it ran, 2 for a bad option,

@@ -83,6 +83,8 @@ void Engine::frame(double realSeconds) {
   if (!s) return;
 
   s->runPendingStarts();
+  // Adverts that ended since the last frame report back now, on the frame loop.
+  ctx_.ads().deliverCallbacks();
 
   // Fixed physics steps of game time, none while the time scale is 0.
   physicsDebt_ += realSeconds * t.timeScale;

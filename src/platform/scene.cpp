@@ -368,7 +368,8 @@ Behaviour* Scene::findBehaviourNamed(std::string_view className) const {
   return inactive;
 }
 
-bool Scene::invoke(std::string_view operation, std::string_view target, std::string_view argument, std::string& error) {
+bool Scene::invoke(std::string_view operation, std::string_view target, std::string_view argument, std::string& error,
+                   GameObject* pressed) {
   const auto dot = operation.find('.');
   if (dot == std::string_view::npos) {
     error = "operation '" + std::string(operation) + "' is not of the form Class.operation";
@@ -398,7 +399,8 @@ bool Scene::invoke(std::string_view operation, std::string_view target, std::str
     }
     b = o->behaviourNamed(cls);
   } else {
-    b = findBehaviourNamed(cls);
+    if (pressed) b = pressed->behaviourNamed(cls);
+    if (!b) b = findBehaviourNamed(cls);
   }
   if (!b) {
     error = "no behaviour " + std::string(cls) + (target.empty() ? "" : " on '" + std::string(target) + "'");
@@ -447,9 +449,9 @@ bool Scene::press(GameObject& object, std::string& error) {
     error = "'" + object.name() + "' is not a button";
     return false;
   }
-  if (!invoke(b->operation, b->target, b->argument, error)) return false;
+  if (!invoke(b->operation, b->target, b->argument, error, &object)) return false;
   for (const auto& more : b->alsoCalls)
-    if (!invoke(more, b->target, {}, error)) return false;
+    if (!invoke(more, b->target, {}, error, &object)) return false;
   return true;
 }
 

@@ -340,10 +340,11 @@ class Scene {
   Behaviour* findBehaviourNamed(std::string_view className) const;
 
   // Buttons: calls `Class.operation` on the behaviour of that class on `target` (an object's
-  // name), or on the scene's first created behaviour of that class. "object.show" and
-  // "object.hide" show or hide the target itself. Returns false, with a reason, when there is
-  // nothing to call.
-  bool invoke(std::string_view operation, std::string_view target, std::string_view argument, std::string& error);
+  // name); with no target, on the pressed button's own behaviour of that class when it has one,
+  // else on the scene's first created behaviour of that class. "object.show" and "object.hide"
+  // show or hide the target itself. Returns false, with a reason, when there is nothing to call.
+  bool invoke(std::string_view operation, std::string_view target, std::string_view argument, std::string& error,
+              GameObject* pressed = nullptr);
   // A press of the button on `object`: its operation, then each of its further calls.
   bool press(GameObject& object, std::string& error);
 

@@ -1,4 +1,5 @@
-// advertising glue: banners, interstitials and the remove-ads switch over the advertising service
+// advertising glue: banners, interstitials, rewarded videos and the remove-ads switch over the
+// advertising service; the completed video's callback hands the rewards to the ledger
 #pragma once
 
 #include <string>
@@ -17,6 +18,10 @@ class Testing : public Behaviour {
   void onCreate() override;
   void onStart() override;
 
+  // A rewarded video when one can be had; else "AdmobReward" = 2 and nothing more.
+  void showrewarded();
+  // The rewarded video's closing callback: pays what the ledger was asked for, when watched.
+  void CompleteMethod(bool completed, const std::string& advertiser);
   void showInter();
   void InterstitialClosed(const std::string& advertiser);
   void showbannerbelow();
@@ -25,12 +30,18 @@ class Testing : public Behaviour {
   void switchaa();
   void RemoveaddTrue();
   void RemoveaddFalse();
+  // Pays as a completed video does, without any video.
+  void asssssdddd();
 
   static SharedInstance<Testing> instance;
 
   bool isreadyyy = false;
 
  private:
+  void banner(BannerPosition position);
+  // The paying steps of a completed video.
+  void payCompleted();
+
   int asddxz = 0;
   bool bottom = true;
 };

@@ -89,7 +89,7 @@ int runSim(const SimOptions& o, std::ostream& out, std::ostream& err) {
   EventLog events;
   RecordingDevice device;
   SimulatedAdvertising ads(*store);
-  ads.available = o.adsAvailable;
+  ads.setMode(o.ads);
   RecordingShare share;
   RecordingAudio audio;
   Services services;

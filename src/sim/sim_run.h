@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/services.h"
 #include "sim/run_start.h"
 
 namespace crowdrun {
@@ -20,10 +21,10 @@ struct SimOptions {
   std::string levelsDir;     // empty: <dataDir>/levels
   std::string report = "-";  // "-" for standard output, empty for none
   bool log = false;
-  std::string input;         // an input script to play (see input_script.h)
-  bool autopilot = false;    // the built-in player
-  bool shop = false;         // ... which spends its coins in the shop at each start menu
-  bool adsAvailable = true;  // whether the simulated advertising service has adverts to show
+  std::string input;               // an input script to play (see input_script.h)
+  bool autopilot = false;          // the built-in player
+  bool shop = false;               // ... which spends its coins in the shop at each start menu
+  AdsMode ads = AdsMode::Watched;  // how the simulated advertising service behaves
   std::vector<StoreSetting> sets;
 };
 

@@ -31,6 +31,8 @@ struct Adverts {
   void showInterstitial() {
     ads.showInterstitial([this](const std::string&) { ++interstitialsClosed; });
   }
+  // What the engine's next frame does first.
+  void deliver() { ads.deliverCallbacks(); }
 
   std::unique_ptr<PreferenceStore> store;
   SimulatedAdvertising ads;
@@ -51,9 +53,12 @@ TEST(AdvertScreenVideo, CountsDownInRealTimeAndIsWatchedWhenTheCountdownRunsOut)
   EXPECT_TRUE(a.videoEndings.empty());
   v = screen.update(a.ads, 100.0 + AdvertScreen::kVideoSeconds);
   EXPECT_EQ(v.cover, Cover::None);
+  EXPECT_TRUE(a.videoEndings.empty()) << "the callback waits for the frame loop";
+  a.deliver();
   EXPECT_EQ(a.videoEndings, std::vector<bool>{true});
   EXPECT_FALSE(a.ads.videoShowing());
   screen.update(a.ads, 200.0);
+  a.deliver();
   EXPECT_EQ(a.videoEndings.size(), 1u) << "the callback comes once";
 }
 
@@ -74,6 +79,7 @@ TEST_P(AdvertScreenVideoClose, ClosingBeforeTheEndForfeitsTheReward) {
   screen.update(a.ads, 10.0);
   if (c.updateFirst) screen.update(a.ads, 10.0 + c.closeAfter);
   screen.close(a.ads, 10.0 + c.closeAfter);
+  a.deliver();
   EXPECT_EQ(a.videoEndings, std::vector<bool>{c.watched});
   EXPECT_EQ(screen.update(a.ads, 10.0 + c.closeAfter).cover, Cover::None);
 }
@@ -95,12 +101,27 @@ TEST(AdvertScreenVideo, ANewVideoStartsItsOwnCountdownEvenRightAfterTheLast) {
     a.showVideo();
   });
   screen.update(a.ads, 0.0);
-  const auto v = screen.update(a.ads, AdvertScreen::kVideoSeconds + 0.2);
+  EXPECT_EQ(screen.update(a.ads, AdvertScreen::kVideoSeconds + 0.2).cover, Cover::None);
+  a.deliver();
   EXPECT_EQ(a.videoEndings, std::vector<bool>{true});
+  const auto v = screen.update(a.ads, AdvertScreen::kVideoSeconds + 0.3);
   EXPECT_EQ(v.cover, Cover::Video);
   EXPECT_DOUBLE_EQ(v.videoSecondsLeft, AdvertScreen::kVideoSeconds);
   screen.close(a.ads, AdvertScreen::kVideoSeconds + 1.0);
+  a.deliver();
   EXPECT_EQ(a.videoEndings, (std::vector<bool>{true, false}));
+}
+
+TEST(AdvertScreenVideo, WithVideosClosedEarlyTheVideoGoesHalfwayAndPaysNothing) {
+  Adverts a;
+  a.ads.setMode(AdsMode::Closed);
+  AdvertScreen screen;
+  a.showVideo();
+  EXPECT_EQ(screen.update(a.ads, 0.0).cover, Cover::Video);
+  EXPECT_EQ(screen.update(a.ads, AdvertScreen::kClosedAfterSeconds - 0.1).cover, Cover::Video);
+  EXPECT_EQ(screen.update(a.ads, AdvertScreen::kClosedAfterSeconds).cover, Cover::None);
+  a.deliver();
+  EXPECT_EQ(a.videoEndings, std::vector<bool>{false});
 }
 
 TEST(AdvertScreenInterstitial, CoversTheScreenUntilClosed) {
@@ -115,11 +136,13 @@ TEST(AdvertScreenInterstitial, CoversTheScreenUntilClosed) {
   EXPECT_EQ(v.cover, Cover::Interstitial) << "an interstitial waits for its close";
   EXPECT_EQ(a.interstitialsClosed, 0);
   screen.close(a.ads, 600.0);
+  a.deliver();
   EXPECT_EQ(a.interstitialsClosed, 1);
   v = screen.update(a.ads, 600.0);
   EXPECT_EQ(v.cover, Cover::None);
   EXPECT_TRUE(v.banner);
   screen.close(a.ads, 601.0);
+  a.deliver();
   EXPECT_EQ(a.interstitialsClosed, 1) << "a close with nothing up does nothing";
 }
 
@@ -148,6 +171,7 @@ TEST(AdvertScreenRemoved, NoBannerOrInterstitialWhileAdvertsAreRemovedButVideosS
   auto v = screen.update(a.ads, 0.1);
   EXPECT_EQ(v.cover, Cover::None);
   EXPECT_FALSE(v.banner);
+  a.deliver();
   EXPECT_EQ(a.interstitialsClosed, 1);
   a.showInterstitial();
   a.ads.showBanner(BannerPosition::Top);
@@ -159,6 +183,7 @@ TEST(AdvertScreenRemoved, NoBannerOrInterstitialWhileAdvertsAreRemovedButVideosS
   a.showVideo();
   EXPECT_EQ(screen.update(a.ads, 1.0).cover, Cover::Video);
   screen.update(a.ads, 1.0 + AdvertScreen::kVideoSeconds);
+  a.deliver();
   EXPECT_EQ(a.videoEndings, std::vector<bool>{true});
 }
 
@@ -186,6 +211,7 @@ class HeadlessImGui : public testing::Test {
     ImGui::NewFrame();
     overlay.draw(ads);
     ImGui::Render();
+    ads.deliverCallbacks();  // as the engine's frame after the drawing does
   }
   // A click: hover, press, release.
   void click(AdvertOverlay& overlay, SimulatedAdvertising& ads, ScreenRect at) {

@@ -18,7 +18,8 @@
 #include <unistd.h>
 
 #include "desktop/desktop_share.h"
-
+#include "platform/engine.h"
+#include "scenes/game_data.h"
 #include "support/temp_folder.h"
 
 namespace crowdrun {
@@ -206,6 +207,31 @@ TEST(DesktopShareClipboard, SharedTextGoesToTheClipboardWithANoticeForAWhile) {
   text = SDL_GetClipboardText();
   EXPECT_STREQ(text, "second");
   SDL_free(text);
+}
+
+TEST(DesktopShareClipboard, TheGamesShareButtonPutsTheGamesPageOnTheClipboard) {
+  OffscreenVideo video;
+  ASSERT_TRUE(video.up()) << SDL_GetError();
+  DesktopShare share([] { return 1.0; });
+  EXPECT_EQ(share.findClass("android.content.Intent"), 0) << "no Android classes here";
+  std::string error;
+  auto data = GameData::load(GameData::defaultDataDir(), GameData::defaultDataDir() + "/levels", error);
+  ASSERT_TRUE(data) << error;
+  Services services;
+  services.share = &share;
+  Engine engine(services);
+  GameData::addScenes(engine, data);
+  ASSERT_TRUE(engine.loadNow(kGameScene)) << engine.lastError();
+  engine.frame(1.0 / 60);
+  GameObject* button = engine.scene()->findByName("sharebtn");
+  ASSERT_NE(button, nullptr);
+  ASSERT_TRUE(engine.scene()->press(*button, error)) << error;
+  engine.frame(1.0 / 60);
+  char* text = SDL_GetClipboardText();
+  EXPECT_EQ(std::string(text).rfind("https://", 0), 0u) << text;
+  EXPECT_EQ(share.lastShared(), text);
+  SDL_free(text);
+  EXPECT_EQ(share.notice(1.0), DesktopShare::kCopied);
 }
 
 TEST(DesktopShareClipboard, WithoutVideoTheNoticeSaysTheCopyFailed) {

@@ -963,6 +963,31 @@ TEST(Operations, InvokeCallsTheBoundOperation) {
   EXPECT_EQ(presses[1].field("argument"), "shield");
 }
 
+TEST(Operations, AButtonWithoutATargetCallsItsOwnBehaviourOfTheClassFirst) {
+  EngineHarness h;
+  Shop* first = nullptr;
+  Shop* second = nullptr;
+  h.load([&](Scene& s) {
+    first = &s.create("first").addBehaviour<Shop>();
+    auto& b = s.create("second");
+    second = &b.addBehaviour<Shop>();
+    Button& button = b.add<Button>();
+    button.operation = "Shop.buy";
+    button.argument = "sword";
+    button.alsoCalls = {"Shop.close"};
+    Button& plain = s.create("plain").add<Button>();
+    plain.operation = "Shop.close";
+  });
+  h.frames(1);
+  std::string error;
+  ASSERT_TRUE(h.scene().press(*h.scene().findByName("second"), error)) << error;
+  EXPECT_EQ(second->bought, (Lines{"sword"}));
+  EXPECT_EQ(second->closed, 1);
+  EXPECT_TRUE(first->bought.empty());
+  ASSERT_TRUE(h.scene().press(*h.scene().findByName("plain"), error)) << error;
+  EXPECT_EQ(first->closed, 1) << "a button without the class: the scene's first";
+}
+
 struct BadInvoke {
   const char* name;
   const char* operation;

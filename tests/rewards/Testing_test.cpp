@@ -1,5 +1,5 @@
-// advertising glue: banner positions, interstitials only when one can be had, the remove-ads
-// switch kept by the service under "RemoveAds"
+// advertising glue: banner positions, interstitials only when one can be had, rewarded videos
+// and their closing line, the remove-ads switch kept by the service under "RemoveAds"
 #include "rewards/Testing.h"
 
 #include <memory>
@@ -10,6 +10,7 @@
 #include "core/keys.h"
 #include "platform/engine.h"
 #include "platform/store.h"
+#include "rewards/Adss.h"
 
 namespace crowdrun {
 namespace {
@@ -31,7 +32,9 @@ class AdvertisingGlue : public ::testing::Test {
     s.ads = ads.get();
     engine = std::make_unique<Engine>(s);
     engine->addScene(1, "game", [](Scene& sc, std::string&) {
-      sc.create("ads").addBehaviour<Testing>();
+      auto& glue = sc.create("ads");
+      glue.addBehaviour<Testing>();
+      glue.addBehaviour<Adss>();
       return true;
     });
     ASSERT_TRUE(engine->loadNow(1)) << engine->lastError();
@@ -100,10 +103,13 @@ TEST_F(AdvertisingGlue, AnInterstitialOnlyWhenOneIsAvailableAndAdsAreOn) {
 TEST_F(AdvertisingGlue, AClosedInterstitialIsReportedOnlyInDiagnosticMode) {
   const std::string line = "Interstitial closed from: simulated -> Resume Game ";
   press("Testing.showInter");
+  engine->frame(1.0 / 60);
   EXPECT_FALSE(engine->context().log().contains(line));
   EXPECT_TRUE(ads->diagnosticLines.empty());
   ads->diagnostics = true;
   press("Testing.showInter");
+  EXPECT_TRUE(ads->diagnosticLines.empty()) << "the closing call comes on the next frame";
+  engine->frame(1.0 / 60);
   EXPECT_TRUE(engine->context().log().contains(line));
   ASSERT_EQ(ads->diagnosticLines.size(), 1u);
   EXPECT_EQ(ads->diagnosticLines[0], line);
@@ -120,6 +126,48 @@ TEST_F(AdvertisingGlue, AnInterstitialClosedAfterTheSceneWasLeftIsHarmless) {
   ads->closeInterstitial();
   engine->frame(1.0 / 60);
   EXPECT_TRUE(ads->diagnosticLines.empty()) << "the glue that asked is gone";
+}
+
+TEST_F(AdvertisingGlue, ARewardedVideoIsShownOnlyWhenOneCanBeHadAndItsClosingIsReported) {
+  const struct {
+    const char* name;
+    AdsMode mode;
+    int admobReward;
+    const char* line;  // empty: no video, no closing line
+  } cases[] = {{"watched", AdsMode::Watched, 0, "Closed rewarded from: simulated -> Completed True"},
+               {"closed early", AdsMode::Closed, 0, "Closed rewarded from: simulated -> Completed False"},
+               {"none to be had", AdsMode::None, 2, ""}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    boot();
+    store->setInt(keys::AdmobReward, 0);
+    ads->setMode(c.mode);
+    press("Testing.showrewarded");
+    engine->frame(1.0 / 60);
+    EXPECT_EQ(store->getInt(keys::AdmobReward), c.admobReward);
+    EXPECT_EQ(Testing::instance->isreadyyy, *c.line != 0);
+    EXPECT_EQ(ads->videosShown, *c.line ? 1 : 0);
+    if (*c.line) {
+      EXPECT_TRUE(engine->context().log().contains(c.line));
+      EXPECT_EQ(ads->diagnosticLines, std::vector<std::string>{c.line});
+    } else {
+      EXPECT_TRUE(ads->diagnosticLines.empty());
+    }
+  }
+}
+
+TEST_F(AdvertisingGlue, EveryBannerRequestIsReportedWithWhatCameOfIt) {
+  press("Testing.showbannerbelow");
+  press("Testing.RemoveaddTrue");
+  press("Testing.showbannertop");
+  press("Testing.RemoveaddFalse");
+  ads->setMode(AdsMode::None);
+  press("Testing.switchaa");
+  std::vector<std::string> got;
+  for (const auto& e : engine->context().events().ofKind("advert requested"))
+    got.push_back(e.field("advert") + " " + e.field("position") + " " + e.field("result"));
+  EXPECT_EQ(
+      got, (std::vector<std::string>{"banner bottom shown", "banner top ads removed", "banner bottom none available"}));
 }
 
 TEST_F(AdvertisingGlue, RemovingAdsIsStoredUnderRemoveAdsAndOutlivesARestart) {

@@ -440,6 +440,13 @@ INSTANTIATE_TEST_SUITE_P(Sim, SimCommandMistake,
                                                     [](const TempFolder&) {
                                                       return Strings{"--seed", "-1", "0 or more"};
                                                     }},
+                                         BadCommand{"AdsModeUnknown",
+                                                    [](const TempFolder&) {
+                                                      return Strings{"--level", "1", "--ads", "sometimes"};
+                                                    },
+                                                    [](const TempFolder&) {
+                                                      return Strings{"--ads", "sometimes", "watched"};
+                                                    }},
                                          BadCommand{"UnknownOption",
                                                     [](const TempFolder&) {
                                                       return Strings{"--level", "1", "--frobnicate"};
@@ -466,6 +473,48 @@ TEST(SimCommand, ChosenLevelRunsWithStatusZero) {
   EXPECT_EQ(r.err, "");
   expectSubset({{"kind", "boss"}, {"noofenemy", 1}, {"opponetpower", 10}, {"playerpower", 1}, {"theme", "green"}},
                r.report());
+}
+
+// The banner asked for 3 seconds into a level, as each advert mode answers it; --no-ads is
+// --ads none, banner included.
+TEST(SimCommand, AdsModesAnswerTheLevelStartsBanner) {
+  struct Case {
+    std::vector<std::string> option;
+    const char* result;
+  };
+  const Case cases[] = {{{}, "shown"},
+                        {{"--ads", "watched"}, "shown"},
+                        {{"--ads", "closed"}, "shown"},
+                        {{"--ads", "none"}, "none available"},
+                        {{"--no-ads"}, "none available"}};
+  std::string noneReport;
+  for (const auto& c : cases) {
+    std::vector<std::string> args{"--level", "1", "--seconds", "4", "--store", ":memory:"};
+    args.insert(args.end(), c.option.begin(), c.option.end());
+    SCOPED_TRACE(testing::PrintToString(args));
+    const Outcome r = runBinary(args);
+    ASSERT_EQ(r.status, 0) << r.err;
+    const json report = r.report();
+    int requests = 0, shown = 0;
+    for (const auto& e : report["events"]) {
+      if (e["event"] == "advert requested" && e["advert"] == "banner") {
+        ++requests;
+        EXPECT_EQ(e["result"], c.result);
+      }
+      if (e["event"] == "advert shown" && e["advert"] == "banner") ++shown;
+    }
+    EXPECT_EQ(requests, 1);
+    EXPECT_EQ(shown, std::string(c.result) == "shown" ? 1 : 0);
+    if (std::string(c.result) != "shown") {
+      if (noneReport.empty()) noneReport = r.out;
+      EXPECT_EQ(r.out, noneReport) << "--no-ads and --ads none run alike";
+    }
+  }
+}
+
+TEST(SimCommand, TwoWaysOfSayingTheAdsModeAreOneTooMany) {
+  expectOneLineFailure(runBinary({"--level", "1", "--frames", "5", "--store", ":memory:", "--no-ads", "--ads", "none"}),
+                       {"--no-ads", "--ads"});
 }
 
 }  // namespace
