@@ -29,7 +29,7 @@ class Autopilot {
  private:
   enum class Phase { Menu, Opening, Running };
   bool newScene(const Scene& scene);
-  float steerTarget(Scene& scene, Vec3 crowd) const;
+  float steerTarget(Scene& scene, const std::vector<Vec3>& members, std::uint64_t frame) const;
   bool runnerInLine(const Scene& scene) const;
   void release(TouchTracker& touches);
 
@@ -41,6 +41,8 @@ class Autopilot {
   std::uint64_t nextShot_ = 0;
   std::uint64_t waitUntil_ = 0;
   bool holding_ = false;
+  bool shieldUp_ = false;
+  std::uint64_t shieldSince_ = 0;
   Vec2 finger_{360.0f, 420.0f};
   Shopper* shopper_ = nullptr;
 };
