@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <string_view>
 #include <vector>
 
@@ -137,6 +139,11 @@ void Autopilot::decide(Scene& scene, const Context& ctx, TouchTracker& touches, 
     holding_ = true;
     return;
   }
+  if (std::getenv("AP_DEBUG") && frame % 20 == 0) {
+    std::fprintf(stderr, "all f%llu:", (unsigned long long)frame);
+    for (GameObject* m : crowdRoot->children()) std::fprintf(stderr, " (%.1f,%.1f,%.1f)", m->position().x, m->position().y, m->position().z);
+    std::fprintf(stderr, "\n");
+  }
   if (members.empty()) return;  // all in the air: wait for the landing
   float centre = 0.0f;
   for (const Vec3& m : members) centre += m.x;
@@ -147,6 +154,11 @@ void Autopilot::decide(Scene& scene, const Context& ctx, TouchTracker& touches, 
   if (dome && !shieldUp_) shieldSince_ = frame;
   shieldUp_ = dome;
   const float target = steerTarget(scene, members, frame);
+  if (std::getenv("AP_DEBUG")) {
+    std::fprintf(stderr, "f%llu c%.2f t%.2f:", (unsigned long long)frame, centre, target);
+    for (const Vec3& m : members) std::fprintf(stderr, " (%.1f,%.1f,%.1f)", m.x, m.y, m.z);
+    std::fprintf(stderr, "\n");
+  }
   float dx = (target - centre) * kPixelsPerUnit;
   dx = std::clamp(dx, -kMaxPixelsPerFrame, kMaxPixelsPerFrame);
   if (std::fabs(dx) < 1.0f) return;  // close enough: the finger stays put
@@ -162,6 +174,7 @@ struct Sight {
   float xlo, xhi, zlo, zhi;
   float worth;
   bool hazard;
+  bool once = false;  // takes one member at most (a chaser goes down with the one it catches)
 };
 
 constexpr float kMemberRadius = 0.35f;
@@ -217,7 +230,8 @@ float Autopilot::steerTarget(Scene& scene, const std::vector<Vec3>& members, std
     } else if (hasBehaviour(o, "shieldscript") || hasBehaviour(o, "collectables")) {
       if (!shielded) box(1.2f, 1.25f, kShieldWorth, false);
     } else if (hasBehaviour(o, "toplayyerr")) {
-      box(kChaserReach, kChaserReach, -kLoss * 0.5f, true);
+      box(kChaserReach, kChaserReach, -kLoss, true);
+      sights.back().once = true;
     } else if (hasBehaviour(o, "spherescript")) {
       box(kBlastReach, kBlastReach, -kLoss, true);
     } else if (hasBehaviour(o, "Cannon")) {
@@ -241,7 +255,7 @@ float Autopilot::steerTarget(Scene& scene, const std::vector<Vec3>& members, std
     const float shift = target - centre;
     float score = -0.2f * std::fabs(shift);
     for (const Vec3& m : members)
-      if (std::fabs(m.x + shift) > kTrackHalfWidth + 0.2f) score -= kLoss;
+      if (std::fabs(m.x + shift) > kTrackHalfWidth + 0.2f) score -= 3.0f * kLoss;  // off the track: lost for sure
     for (const Sight& s : sights) {
       if (s.hazard) {
         if (s.zhi < back - 1.0f || s.zlo > front + kHazardAhead) continue;
@@ -249,8 +263,10 @@ float Autopilot::steerTarget(Scene& scene, const std::vector<Vec3>& members, std
         for (const Vec3& m : members) {
           if (s.zhi < m.z - 1.0f) continue;  // this member is past it
           const float x = m.x + shift;
-          if (x + kMemberRadius + kHazardMargin > s.xlo && x - kMemberRadius - kHazardMargin < s.xhi)
+          if (x + kMemberRadius + kHazardMargin > s.xlo && x - kMemberRadius - kHazardMargin < s.xhi) {
             score += s.worth * nearness;
+            if (s.once) break;
+          }
         }
       } else {
         if (s.zlo > nearestGain + 3.0f || s.zhi < front - 1.0f) continue;
