@@ -1,11 +1,9 @@
-// autopilot: press what the screen offers, hold the finger down, steer towards idle characters;
-// on a cannon level, tap when a runner is in line with a gun
+// autopilot: press what the screen offers, hold the finger down, steer clear of hazards and towards
+// idle characters and pick-ups; on a cannon level, tap when a runner is in line with a gun
 #include "sim/autopilot.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <string_view>
 #include <vector>
 
@@ -139,11 +137,6 @@ void Autopilot::decide(Scene& scene, const Context& ctx, TouchTracker& touches, 
     holding_ = true;
     return;
   }
-  if (std::getenv("AP_DEBUG") && frame % 20 == 0) {
-    std::fprintf(stderr, "all f%llu:", (unsigned long long)frame);
-    for (GameObject* m : crowdRoot->children()) std::fprintf(stderr, " (%.1f,%.1f,%.1f)", m->position().x, m->position().y, m->position().z);
-    std::fprintf(stderr, "\n");
-  }
   if (members.empty()) return;  // all in the air: wait for the landing
   float centre = 0.0f;
   for (const Vec3& m : members) centre += m.x;
@@ -154,11 +147,6 @@ void Autopilot::decide(Scene& scene, const Context& ctx, TouchTracker& touches, 
   if (dome && !shieldUp_) shieldSince_ = frame;
   shieldUp_ = dome;
   const float target = steerTarget(scene, members, frame);
-  if (std::getenv("AP_DEBUG")) {
-    std::fprintf(stderr, "f%llu c%.2f t%.2f:", (unsigned long long)frame, centre, target);
-    for (const Vec3& m : members) std::fprintf(stderr, " (%.1f,%.1f,%.1f)", m.x, m.y, m.z);
-    std::fprintf(stderr, "\n");
-  }
   float dx = (target - centre) * kPixelsPerUnit;
   dx = std::clamp(dx, -kMaxPixelsPerFrame, kMaxPixelsPerFrame);
   if (std::fabs(dx) < 1.0f) return;  // close enough: the finger stays put
@@ -217,7 +205,9 @@ float Autopilot::steerTarget(Scene& scene, const std::vector<Vec3>& members, std
     const GameObject& o = *op;
     if (!inPlay(o) || o.parent() == crowdRoot) continue;
     const Vec3 p = o.position();
-    if (p.z < back - 3.0f || p.z > front + kLookAhead) continue;
+    // A cannon's line reaches far down the track; everything else is judged where it stands.
+    const float reach = hasBehaviour(o, "Cannon") ? kCannonLane : 0.0f;
+    if (p.z < back - 3.0f || p.z - reach > front + kLookAhead) continue;
     const Vec2 e = extent(o);
     auto box = [&](float halfX, float halfZ, float worth, bool hazard) {
       sights.push_back({p.x - halfX, p.x + halfX, p.z - halfZ, p.z + halfZ, worth, hazard});
@@ -235,9 +225,9 @@ float Autopilot::steerTarget(Scene& scene, const std::vector<Vec3>& members, std
     } else if (hasBehaviour(o, "spherescript")) {
       box(kBlastReach, kBlastReach, -kLoss, true);
     } else if (hasBehaviour(o, "Cannon")) {
-      // Its balls come down the line it points along.
+      // Its balls come down the line it points along, and the cannon itself is in the way.
       const Vec3 shot = -o.forward();
-      if (shot.z < -0.5f) sights.push_back({p.x - 1.5f, p.x + 1.5f, p.z - kCannonLane, p.z, -kLoss, true});
+      if (shot.z < -0.5f) sights.push_back({p.x - 1.5f, p.x + 1.5f, p.z - kCannonLane, p.z + 2.0f, -kLoss, true});
     } else if (o.get<Renderer>() != nullptr) {
       bool hazard = false;
       for (const char* h : kHazards) hazard = hazard || hasBehaviour(o, h);
