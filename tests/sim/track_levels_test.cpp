@@ -76,8 +76,10 @@ TEST(TrackLevels, LevelTwoCoinsAKeyBarriersAndTheWin) {
   // The gate is narrower than the crowd: some members go, on the track, before the arena.
   const auto arena = eventsOf(r, "arena entered", 0, end);
   ASSERT_EQ(arena.size(), 1u);
+  // The gate takes a few outer members at most; the lone barrier further on is steered around.
   const auto lost = eventsOf(r, "member lost", 0, end);
   ASSERT_FALSE(lost.empty());
+  EXPECT_LE(lost.size(), 3u);
   for (const auto& e : lost) {
     EXPECT_EQ(e["cause"], "barrier");
     EXPECT_LT(frameOf(e), frameOf(arena[0]));
