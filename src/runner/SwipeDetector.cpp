@@ -2,6 +2,7 @@
 #include "runner/SwipeDetector.h"
 
 #include <cmath>
+#include <string>
 
 #include "core/tags.h"
 #include "level/platorm.h"
@@ -156,6 +157,7 @@ void SwipeDetector::onTriggerEnter(GameObject& other) {
     body->addRelativeForce(Vec3{0.0f, 1.0f, 0.25f} * 20.0f, ForceMode::Impulse);
   setAnimatorBool(anim::Grounded, false);
   groundornot = false;
+  ctx().events().record("jumped", {{"z", std::to_string(static_cast<int>(gameObject().position().z))}});
 }
 
 void SwipeDetector::onCollisionEnter(const Collision& collision) {

@@ -1,5 +1,5 @@
-// autopilot: press what the screen offers, hold the finger down, steer towards idle characters;
-// on a cannon level, tap when a runner is in line with a gun
+// autopilot: press what the screen offers, hold the finger down, steer clear of hazards and towards
+// idle characters and pick-ups; on a cannon level, tap when a runner is in line with a gun
 #include "sim/autopilot.h"
 
 #include <algorithm>
@@ -25,7 +25,8 @@ constexpr const char* kHazards[] = {"barrior", "toplayyerr", "spherescript", "ca
 
 constexpr float kPixelsPerUnit = 20.0f;  // the steering slides 0.05 units per pixel
 constexpr float kMaxPixelsPerFrame = 18.0f;
-constexpr float kLookAhead = 45.0f;  // world units ahead that a player reacts to
+constexpr float kLookAhead = 45.0f;   // world units ahead that a player reacts to
+constexpr float kOnTheGround = 1.6f;  // a member higher than this is in the air
 // A cannon level: a runner this close to a gun's line across x is in its line of fire; a ball
 // already on its way down that line is left to do its work.
 constexpr float kInLine = 1.0f;
@@ -76,6 +77,7 @@ void Autopilot::decide(Scene& scene, const Context& ctx, TouchTracker& touches, 
     if (holding_) release(touches);
     phase_ = Phase::Menu;
     finger_ = {360.0f, 420.0f};
+    shieldUp_ = false;
     waitUntil_ = frame + 30;  // a player takes half a second to look at a new screen
   }
   if (frame < waitUntil_) return;
@@ -125,55 +127,156 @@ void Autopilot::decide(Scene& scene, const Context& ctx, TouchTracker& touches, 
     release(touches);
     return;
   }
-  Vec3 centre{0.0f};
-  int grounded = 0;
-  for (GameObject* m : crowdRoot->children()) {
-    if (!m->activeInHierarchy()) continue;
-    centre += m->position();
-    ++grounded;
-  }
-  if (grounded == 0) {
-    release(touches);
-    return;
-  }
-  centre /= static_cast<float>(grounded);
+  // The members on the ground, the ones the finger moves (one in the air after a jump pad is not).
+  std::vector<Vec3> members;
+  for (GameObject* m : crowdRoot->children())
+    if (inPlay(*m) && m->position().y < kOnTheGround) members.push_back(m->position());
 
   if (!holding_) {
     touches.down(0, finger_);
     holding_ = true;
     return;
   }
-  const float target = steerTarget(scene, centre);
-  float dx = (target - centre.x) * kPixelsPerUnit;
+  if (members.empty()) return;  // all in the air: wait for the landing
+  float centre = 0.0f;
+  for (const Vec3& m : members) centre += m.x;
+  centre /= static_cast<float>(members.size());
+  // The shield dome shows on the crowd: note when it went up.
+  bool dome = false;
+  for (GameObject* m : crowdRoot->children()) dome = dome || m->compareTag(tags::Shielded);
+  if (dome && !shieldUp_) shieldSince_ = frame;
+  shieldUp_ = dome;
+  const float target = steerTarget(scene, members, frame);
+  float dx = (target - centre) * kPixelsPerUnit;
   dx = std::clamp(dx, -kMaxPixelsPerFrame, kMaxPixelsPerFrame);
   if (std::fabs(dx) < 1.0f) return;  // close enough: the finger stays put
   finger_.x = std::clamp(finger_.x + std::round(dx), 20.0f, 700.0f);
   touches.move(0, finger_);
 }
 
-float Autopilot::steerTarget(Scene& scene, Vec3 crowd) const {
-  // The nearest idle character ahead, unless a hazard stands between.
-  float best = crowd.x;
-  float bestDistance = kLookAhead;
-  std::vector<Vec3> hazards;
-  const GameObject* crowdRoot = scene.findWithTag(tags::Player);
-  for (const auto& o : scene.objects()) {
-    if (!o->activeInHierarchy() || o->destroyRequested()) continue;
-    bool idle = false, hazard = false;
-    for (const auto& b : o->behaviours()) {
-      idle = idle || b->className() == "asissstans";
-      for (const char* h : kHazards) hazard = hazard || b->className() == h;
-    }
-    const Vec3 p = o->position();
-    const float ahead = p.z - crowd.z;
-    if (hazard && ahead >= -1.0f && ahead <= 25.0f) hazards.push_back(p);
-    if (!idle || o->parent() == crowdRoot || ahead < 1.0f || ahead > bestDistance) continue;
-    bestDistance = ahead;
-    best = p.x;
+namespace {
+
+// What a player makes of one thing on the track: an x span it covers, the stretch of track it
+// covers, and what running into it is worth (negative: members lost).
+struct Sight {
+  float xlo, xhi, zlo, zhi;
+  float worth;
+  bool hazard;
+  bool once = false;  // takes one member at most (a chaser goes down with the one it catches)
+};
+
+constexpr float kMemberRadius = 0.35f;
+constexpr float kHazardMargin = 0.45f;   // room a careful player leaves to a hazard
+constexpr float kTrackHalfWidth = 4.5f;  // the track is 10 wide; keep every member on it
+constexpr float kHazardAhead = 40.0f;
+constexpr float kLoss = 1000.0f;      // a member lost: worse than anything gained
+constexpr float kRecruit = 10.0f;     // an idle character joining
+constexpr float kPickUp = 3.0f;       // a coin, a key
+constexpr float kShieldWorth = 6.0f;  // a shield or a power-up
+constexpr std::uint64_t kShieldTrusted = 540;
+constexpr float kChaserReach = 3.5f;  // how wide a berth a chasing runner gets
+constexpr float kBlastReach = 3.3f;   // a bomb's blast reaches further than the bomb looks
+constexpr float kCannonLane = 90.0f;  // how far down its line a cannon's balls fly
+
+// The visible size of an object along x and z (its world scale; a template's model child counts).
+Vec2 extent(const GameObject& o) {
+  const Vec3 s = o.lossyScale();
+  return {std::fabs(s.x), std::fabs(s.z)};
+}
+
+}  // namespace
+
+float Autopilot::steerTarget(Scene& scene, const std::vector<Vec3>& members, std::uint64_t frame) const {
+  float centre = 0.0f, front = -1e9f, back = 1e9f;
+  for (const Vec3& m : members) {
+    centre += m.x;
+    front = std::max(front, m.z);
+    back = std::min(back, m.z);
   }
-  for (const Vec3& p : hazards)
-    if (std::fabs(p.x - best) < 2.5f) best = p.x + (p.x >= crowd.x ? -3.5f : 3.5f);
-  return std::clamp(best, -4.0f, 4.0f);
+  centre /= static_cast<float>(members.size());
+
+  // One look at the track ahead.
+  std::vector<Sight> sights;
+  float nearestGain = 1e9f;  // the nearest thing worth taking: a player goes for one row at a time
+  const GameObject* crowdRoot = scene.findWithTag(tags::Player);
+  // A shield is good for ten seconds from when it went up; a player trusts it for nine.
+  const bool shielded = shieldUp_ && frame < shieldSince_ + kShieldTrusted;
+  for (const auto& op : scene.objects()) {
+    const GameObject& o = *op;
+    if (!inPlay(o) || o.parent() == crowdRoot) continue;
+    const Vec3 p = o.position();
+    // A cannon's line reaches far down the track; everything else is judged where it stands.
+    const float reach = hasBehaviour(o, "Cannon") ? kCannonLane : 0.0f;
+    if (p.z < back - 3.0f || p.z - reach > front + kLookAhead) continue;
+    const Vec2 e = extent(o);
+    auto box = [&](float halfX, float halfZ, float worth, bool hazard) {
+      sights.push_back({p.x - halfX, p.x + halfX, p.z - halfZ, p.z + halfZ, worth, hazard});
+    };
+    if (o.get<Renderer>() == nullptr && o.childCount() == 0) continue;  // nothing to see
+    if (hasBehaviour(o, "asissstans")) {
+      box(0.5f, 0.5f, kRecruit, false);
+    } else if (hasBehaviour(o, "collectablecoin") || hasBehaviour(o, "collectablekey")) {
+      box(1.2f, 1.25f, kPickUp, false);
+    } else if (hasBehaviour(o, "shieldscript") || hasBehaviour(o, "collectables")) {
+      if (!shielded) box(1.2f, 1.25f, kShieldWorth, false);
+    } else if (hasBehaviour(o, "toplayyerr")) {
+      box(kChaserReach, kChaserReach, -kLoss, true);
+      sights.back().once = true;
+    } else if (hasBehaviour(o, "spherescript")) {
+      box(kBlastReach, kBlastReach, -kLoss, true);
+    } else if (hasBehaviour(o, "Cannon")) {
+      // Its balls come down the line it points along, and the cannon itself is in the way.
+      const Vec3 shot = -o.forward();
+      if (shot.z < -0.5f) sights.push_back({p.x - 1.5f, p.x + 1.5f, p.z - kCannonLane, p.z + 2.0f, -kLoss, true});
+    } else if (o.get<Renderer>() != nullptr) {
+      bool hazard = false;
+      for (const char* h : kHazards) hazard = hazard || hasBehaviour(o, h);
+      // A barrier lets a shielded crowd through.
+      if (hazard && !(shielded && hasBehaviour(o, "barrior")))
+        box(e.x * 0.5f, std::max(e.y * 0.5f, 1.0f), -kLoss, true);
+    }
+  }
+  for (const Sight& s : sights)
+    if (!s.hazard && s.zhi > front - 1.0f) nearestGain = std::min(nearestGain, s.zlo);
+
+  // Every place the crowd could slide to, scored: members kept first, then what is taken.
+  float best = centre, bestScore = -1e18f;
+  for (float target = -kTrackHalfWidth; target <= kTrackHalfWidth + 1e-3f; target += 0.25f) {
+    const float shift = target - centre;
+    float score = -0.2f * std::fabs(shift);
+    for (const Vec3& m : members)
+      if (std::fabs(m.x + shift) > kTrackHalfWidth + 0.2f) score -= 3.0f * kLoss;  // off the track: lost for sure
+    for (const Sight& s : sights) {
+      if (s.hazard) {
+        if (s.zhi < back - 1.0f || s.zlo > front + kHazardAhead) continue;
+        const float nearness = 1.0f + std::max(0.0f, 1.0f - (s.zlo - front) / kHazardAhead);
+        for (const Vec3& m : members) {
+          if (s.zhi < m.z - 1.0f) continue;  // this member is past it
+          const float x = m.x + shift;
+          if (x + kMemberRadius + kHazardMargin > s.xlo && x - kMemberRadius - kHazardMargin < s.xhi) {
+            score += s.worth * nearness;
+            if (s.once) break;
+          }
+        }
+      } else {
+        if (s.zlo > nearestGain + 3.0f || s.zhi < front - 1.0f) continue;
+        // Out of reach: the finger slides about a unit sideways per unit run.
+        const float ahead = s.zlo - front;
+        for (const Vec3& m : members) {
+          const float x = m.x + shift;
+          if (x + kMemberRadius > s.xlo && x - kMemberRadius < s.xhi) {
+            if (std::fabs(shift) <= ahead + 1.0f) score += s.worth;
+            break;
+          }
+        }
+      }
+    }
+    if (score > bestScore + 1e-3f) {
+      bestScore = score;
+      best = target;
+    }
+  }
+  return best;
 }
 
 // A runner ahead of a gun, on its line, with no ball already flying down that line at it.

@@ -17,9 +17,12 @@ class TouchTracker;
 class Shopper;
 
 // It looks at the scene the way a player looks at the screen (where the crowd is, where the
-// idle characters and hazards are, which buttons are showing) and answers with touches and
-// button presses only: it never calls into the game or changes the scene. On a cannon level it
-// taps the screen whenever a runner comes down the lane in line with a gun.
+// idle characters, hazards and pick-ups are, which buttons are showing) and answers with touches
+// and button presses only: it never calls into the game or changes the scene. Running, it weighs
+// every place the crowd could slide to: members kept first (barriers, chasers, bombs, a cannon's
+// line, the track's edges), then idle characters to recruit, then coins, keys, shields and
+// power-ups. On a cannon level it taps the screen whenever a runner comes down the lane in line
+// with a gun.
 class Autopilot {
  public:
   void decide(Scene& scene, const Context& ctx, TouchTracker& touches, std::vector<std::string>& presses);
@@ -29,7 +32,7 @@ class Autopilot {
  private:
   enum class Phase { Menu, Opening, Running };
   bool newScene(const Scene& scene);
-  float steerTarget(Scene& scene, Vec3 crowd) const;
+  float steerTarget(Scene& scene, const std::vector<Vec3>& members, std::uint64_t frame) const;
   bool runnerInLine(const Scene& scene) const;
   void release(TouchTracker& touches);
 
@@ -41,6 +44,8 @@ class Autopilot {
   std::uint64_t nextShot_ = 0;
   std::uint64_t waitUntil_ = 0;
   bool holding_ = false;
+  bool shieldUp_ = false;
+  std::uint64_t shieldSince_ = 0;
   Vec2 finger_{360.0f, 420.0f};
   Shopper* shopper_ = nullptr;
 };

@@ -1,6 +1,8 @@
 // power-up pick-up: stays on the track; each member entering starts another half-second run
 #include "track/collectables.h"
 
+#include <string>
+
 #include "core/tags.h"
 #include "runner/SwipeDetector.h"
 
@@ -22,6 +24,7 @@ void collectables::onTriggerEnter(GameObject& other) {
 
 // ---- timed routines -------------------------------------------------------------------------
 Routine collectables::powerup() {
+  ctx().events().record("power-up", {{"members", std::to_string(player->childCount())}});
   for (GameObject* member : player->children()) setInvincible(*member, true);
   co_await waitSeconds(kLasts);
   // The members of that moment: recruits that joined meanwhile are cleared too.

@@ -10,6 +10,7 @@ void spherescript::bindFields(FieldBinder& f) { f.field("blast", blast); }
 // ---- before the first frame -----------------------------------------------------------------
 void spherescript::onStart() {
   scene().instantiate(blast, gameObject().position(), kIdentity);
+  ctx().events().record("bomb blast", {{"bomb", gameObject().name()}});
   startRoutine("des", des());
 }
 
@@ -17,6 +18,7 @@ void spherescript::onStart() {
 Routine spherescript::des() {
   co_await waitSeconds(4.0);
   scene().instantiate(blast, gameObject().position(), kIdentity);
+  ctx().events().record("bomb blast", {{"bomb", gameObject().name()}});
   SoundManager::Instance->soundplay(SoundManager::Instance->explosion);
   scene().destroy(gameObject(), 0.1);
 }
