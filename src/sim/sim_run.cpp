@@ -84,6 +84,9 @@ int runSim(const SimOptions& o, std::ostream& out, std::ostream& err) {
   Random random(o.seed);
   Log log;
   log.setEcho(false);
+  // The log keeps only its recent lines; the report asked for with --log gets every one.
+  std::vector<Log::Line> logLines;
+  if (o.log) log.setSink([&logLines](const Log::Line& l) { logLines.push_back(l); });
   EventLog events;
   RecordingDevice device;
   SimulatedAdvertising ads(*store);
@@ -192,7 +195,7 @@ int runSim(const SimOptions& o, std::ostream& out, std::ostream& err) {
   report["events"] = std::move(ev);
   if (o.log) {
     json lines = json::array();
-    for (const auto& l : log.lines()) lines.push_back(json{{"frame", l.frame}, {"text", l.text}});
+    for (const auto& l : logLines) lines.push_back(json{{"frame", l.frame}, {"text", l.text}});
     report["log"] = std::move(lines);
   }
   json st = json::object();
