@@ -83,16 +83,19 @@ class DepthScan : public nlohmann::json_sax<json> {
     if (path_.size() >= limit_) {
       tooDeep_ = true;
       // The first steps and the last: enough to find the place.
+      bool cut = false;
       for (std::size_t i = 0; i < path_.size(); ++i) {
         if (i == 4 && path_.size() > 6) {
           where_ += "...";
           i = path_.size() - 2;
+          cut = true;
         }
         const Step& st = path_[i];
         if (st.array)
           where_ += "[" + std::to_string(st.index - 1) + "]";
         else
-          where_ += (where_.empty() ? "" : ".") + st.key;
+          where_ += (where_.empty() || cut ? "" : ".") + st.key;
+        cut = false;
       }
       if (where_.empty()) where_ = "(top level)";
       return false;
