@@ -31,13 +31,10 @@ int runPlay(const PlayOptions& o, std::ostream& err) {
   const bool shooting = !o.screenshot.empty();
   if (shooting && o.frames < 1) return fail("--screenshot needs --frames of 1 or more");
 
-  if (shooting) {
-    // Find out now, not after the run, that the picture has nowhere to go.
-    const std::filesystem::path folder = std::filesystem::path(o.screenshot).parent_path();
-    if (std::error_code ec; !folder.empty() && !std::filesystem::is_directory(folder, ec))
-      return fail("--screenshot: the folder of '" + o.screenshot + "' is not there");
-  }
   std::string error;
+  // Find out now, not after the session, that the picture or the recording has nowhere to go.
+  if (shooting && !checkOutputPath("--screenshot", o.screenshot, error)) return fail(error);
+  if (!o.record.empty() && !checkOutputPath("--record", o.record, error)) return fail(error);
   InputScript script;
   if (!o.input.empty() && !InputScript::load(o.input, script, error)) return fail(error);
   RunStart start;

@@ -27,6 +27,9 @@ struct SimOptions {
 };
 
 inline constexpr double kSimFrameSeconds = 1.0 / 60.0;
+// The longest run asked for: 100 million frames, about 463 hours of game time.
+inline constexpr std::int64_t kMaxSimFrames = 100'000'000;
+inline constexpr double kMaxSimSeconds = static_cast<double>(kMaxSimFrames) / 60.0;
 
 // Runs the game headless. Returns the process exit status: 0 when the run went through, 2 for a
 // bad option, file or store (after a one-line message on `err`).
