@@ -7,8 +7,9 @@
 namespace crowdrun {
 
 namespace {
-// A driver's position that is not a number (NaN, infinite) never reaches the game.
-bool finite(Vec2 p) { return std::isfinite(p.x) && std::isfinite(p.y); }
+// A driver's position that is not a number (NaN, infinite) or far off any screen never reaches
+// the game.
+bool finite(Vec2 p) { return std::fabs(p.x) <= kMaxTouchPixels && std::fabs(p.y) <= kMaxTouchPixels; }
 }  // namespace
 
 void TouchTracker::down(int finger, Vec2 position) {

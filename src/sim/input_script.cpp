@@ -77,8 +77,10 @@ bool InputScript::parse(const std::string& text, const std::string& name, InputS
       if (w.size() == at && !required) return true;
       if (w.size() != at + 2) return fail("'" + k + "' expects x y in pixels");
       float x = 0, y = 0;
-      if (!number(w[at], x) || !number(w[at + 1], y) || !std::isfinite(x) || !std::isfinite(y))
-        return fail("bad position '" + w[at] + " " + w[at + 1] + "': expected two finite numbers of pixels");
+      if (!number(w[at], x) || !number(w[at + 1], y) || !(std::fabs(x) <= kMaxTouchPixels) ||
+          !(std::fabs(y) <= kMaxTouchPixels))
+        return fail("bad position '" + w[at] + " " + w[at + 1] +
+                    "': expected two finite numbers of pixels, at most a million from the corner");
       e.position = {x, y};
       e.hasPosition = true;
       return true;
