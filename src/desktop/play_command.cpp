@@ -57,6 +57,7 @@ int runPlay(const PlayOptions& o, std::ostream& err) {
   Log log;
   log.setEcho(false);
   EventLog events;
+  events.setKeep(1024);  // no report to write: recent events only, however long the game runs
   SimulatedAdvertising ads(*store);
   ads.available = o.adsAvailable;
   // On screen a video plays until it is watched or closed; a screenshot run finishes adverts at

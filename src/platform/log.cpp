@@ -44,6 +44,12 @@ void EventLog::record(std::string kind, std::vector<std::pair<std::string, std::
   e.kind = std::move(kind);
   e.fields = std::move(fields);
   events_.push_back(std::move(e));
+  while (keep_ != 0 && events_.size() > keep_) events_.pop_front();
+}
+
+void EventLog::setKeep(std::size_t events) {
+  keep_ = events;
+  while (keep_ != 0 && events_.size() > keep_) events_.pop_front();
 }
 
 std::vector<Event> EventLog::ofKind(std::string_view kind) const {

@@ -54,17 +54,21 @@ struct Event {
   std::string field(std::string_view name) const;
 };
 
+// Keeps every event (a headless run reports them all), or with setKeep the most recent only,
+// for a game that runs for hours with no report to write.
 class EventLog {
  public:
   void attach(const Time* time) { time_ = time; }
   void record(std::string kind, std::vector<std::pair<std::string, std::string>> fields = {});
-  const std::vector<Event>& events() const { return events_; }
+  void setKeep(std::size_t events);  // 0: every one
+  const std::deque<Event>& events() const { return events_; }
   std::vector<Event> ofKind(std::string_view kind) const;
   void clear() { events_.clear(); }
 
  private:
   const Time* time_ = nullptr;
-  std::vector<Event> events_;
+  std::size_t keep_ = 0;
+  std::deque<Event> events_;
 };
 
 }  // namespace crowdrun
