@@ -449,6 +449,29 @@ class JsonFieldBinder : public FieldBinder {
   std::set<std::string> used_;
 };
 
+// Lists of objects a behaviour picks from by position: fewer would leave it nothing to pick.
+struct ListMinimum {
+  std::string_view type;
+  std::string_view field;
+  std::size_t least;
+  const char* why;
+};
+constexpr ListMinimum kListMinimums[] = {
+    {"fireworks", "pointss", 2, "the two launch points"},
+    {"platorm", "points", 7, "the arena's seven spawn points"},
+};
+
+// Behaviours that find another class's shared instance in their scene.
+struct SceneNeed {
+  std::string_view type;
+  std::string_view needs;
+};
+constexpr SceneNeed kSceneNeeds[] = {
+    {"SwipeDetector", "platorm"},
+    {"camfolloww", "platorm"},
+    {"platorm", "GameManager"},
+};
+
 // ---- building objects ----------------------------------------------------------------------------
 class Builder {
  public:
@@ -642,6 +665,13 @@ class Builder {
     JsonFieldBinder binder(r_, *fields, w + ".fields", scene_, refs_);
     b->bindFields(binder);
     if (!binder.finish()) return false;
+    for (const ListMinimum& m : kListMinimums) {
+      if (m.type != type) continue;
+      auto f = fields->find(std::string(m.field));
+      if (f == fields->end() || !f->is_array() || f->size() < m.least)
+        return r_.fail(w + ".fields." + std::string(m.field),
+                       "needs at least " + std::to_string(m.least) + " object names (" + m.why + ")");
+    }
     bool enabled = true;
     if (auto e = j.find("enabled"); e != j.end() && !r_.boolean(*e, w + ".enabled", enabled)) return false;
     b->setEnabled(enabled);
@@ -1041,6 +1071,12 @@ std::shared_ptr<const GameData> GameData::fromTexts(const GameDataTexts& texts, 
     Scene scene(scratch, game ? kGameScene : kSplashScene, "check");
     scene.beginBuild();
     if (!buildInto(scene, shared, game, error) || !error.empty()) return nullptr;
+    for (const SceneNeed& n : kSceneNeeds)
+      if (scene.findBehaviourNamed(n.type) && !scene.findBehaviourNamed(n.needs)) {
+        error = (game ? files->game : files->splash).path + ": objects: a " + std::string(n.type) +
+                " behaviour needs a " + std::string(n.needs) + " behaviour in the same scene";
+        return nullptr;
+      }
     const SourceFile& main = game ? files->game : files->splash;
     Builder b(scene, main.doc, main.path, error);
     if (!b.checkTemplates() || !error.empty()) return nullptr;

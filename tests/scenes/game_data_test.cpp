@@ -376,6 +376,26 @@ const std::vector<Broken>& brokenCases() {
        }),
        "missing: the name of an object template (or null for none)"},
 
+      {"FireworksWithOneLaunchPoint", "game.json", editJson([](json& d) {
+         Found b = behaviour(d, "fireworks", "fireworks");
+         fields(b)["pointss"] = json::array({fields(b)["pointss"][0]});
+         return b.where + " (fireworks).fields.pointss";
+       }),
+       "needs at least 2 object names (the two launch points)"},
+      {"ArenaWithoutSpawnPoints", "game.json", editJson([](json& d) {
+         Found b = behaviour(d, "arena", "platorm");
+         fields(b).erase("points");
+         return b.where + " (platorm).fields.points";
+       }),
+       "needs at least 7 object names (the arena's seven spawn points)"},
+
+      {"SceneWithoutItsArena", "game.json", editJson([](json& d) {
+         Found o = object(d, "arena");
+         (*o.value)["behaviours"] = json::array();
+         return std::string("objects");
+       }),
+       "a SwipeDetector behaviour needs a platorm behaviour in the same scene"},
+
       // Limits.
       {"ArraysNestedTooDeep", "levels/01.json", editText([](const std::string& t) {
          // 75,000 arrays deep where a comment's value goes.
