@@ -28,6 +28,10 @@ constexpr bool kSanitized = false;
 constexpr bool kSanitized = false;
 #endif
 
+// A sanitized build is many times slower and checks leaks itself: fewer reloads there.
+constexpr int kWarmUp = kSanitized ? 20 : 100;
+constexpr int kReloads = kSanitized ? 150 : 1000;
+
 std::int64_t residentBytes() {
   std::FILE* f = std::fopen("/proc/self/statm", "r");
   if (!f) return -1;
@@ -74,7 +78,7 @@ TEST(Soak, AThousandReloadsKeepMemoryAndLiveCountsLevel) {
   {
     Game game;
     ASSERT_TRUE(game.engine->scene());
-    for (int i = 0; i < 100; ++i) game.reload();
+    for (int i = 0; i < kWarmUp; ++i) game.reload();
     const std::int64_t settled = residentBytes();
     const LiveCounts settledCounts = liveCounts();
     ASSERT_GT(settled, 0);
@@ -82,11 +86,11 @@ TEST(Soak, AThousandReloadsKeepMemoryAndLiveCountsLevel) {
     ASSERT_GT(settledCounts.behaviours, before.behaviours);
 
     std::int64_t highest = settled;
-    for (int i = 0; i < 1000; ++i) {
+    for (int i = 0; i < kReloads; ++i) {
       game.reload();
       if (const std::int64_t now = residentBytes(); now > highest) highest = now;
     }
-    EXPECT_EQ(game.engine->scenesLoaded(), 1101u);
+    EXPECT_EQ(game.engine->scenesLoaded(), static_cast<std::uint64_t>(1 + kWarmUp + kReloads));
     // Each reload ends at the same point of the same scene: as many of each as after the first.
     EXPECT_EQ(liveCounts(), settledCounts)
         << "objects " << liveCounts().objects << " (were " << settledCounts.objects << "), behaviours "
@@ -96,8 +100,8 @@ TEST(Soak, AThousandReloadsKeepMemoryAndLiveCountsLevel) {
     EXPECT_LE(game.events.events().size(), 1024u);
     if (!kSanitized) {
       EXPECT_LE(highest - settled, 1 << 20) << "resident memory grew from " << settled << " to " << highest << " bytes";
-      std::printf("soak: resident %lld bytes after 100 reloads, at most %lld over the next 1000\n",
-                  static_cast<long long>(settled), static_cast<long long>(highest));
+      std::printf("soak: resident %lld bytes after %d reloads, at most %lld over the next %d\n",
+                  static_cast<long long>(settled), kWarmUp, static_cast<long long>(highest), kReloads);
     }
   }
   // With the game gone, nothing of it is left alive.
