@@ -6,7 +6,8 @@ set -euo pipefail
 packages=(cmake ninja-build g++ pkg-config libbullet-dev libsqlite3-dev nlohmann-json3-dev libcli11-dev
           libglm-dev libgtest-dev libgmock-dev libbenchmark-dev
           libsdl2-dev libepoxy-dev libimgui-dev libstb-dev fonts-dejavu-core libgl1-mesa-dri libegl-mesa0
-          xvfb xauth xdg-utils)
+          xvfb xauth xdg-utils
+          clang libclang-rt-dev)  # the fuzz targets: clang with its libFuzzer and sanitizer runtimes
 
 missing=()
 for p in "${packages[@]}"; do

@@ -1,5 +1,10 @@
 // the crowdrun command: play, sim and their options
+#include <charconv>
+#include <cmath>
+#include <cstdint>
 #include <iostream>
+#include <limits>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -9,17 +14,37 @@
 #include "desktop/play_command.h"
 #include "platform/services.h"
 #include "sim/sim_run.h"
+#include "sim/text_escape.h"
 
 namespace {
 
-// "--frames: expected a whole number, 0 or more, got '-1'" rather than the library's range text
-// with its 300-digit upper bound.
-CLI::Validator zeroOrMore(const std::string& what) {
+// "--frames: expected a whole number from 0 to 100000000, got '-1'" rather than the library's
+// range text with its 300-digit upper bound. The text is read exactly: no 2^70 cut down to fit,
+// no "inf", no "1e400".
+CLI::Validator wholeNumber(std::uint64_t max) {
   return CLI::Validator(
-      [what](std::string& text) -> std::string {
+      [max](std::string& text) -> std::string {
+        std::uint64_t v = 0;
+        const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+        if (ec != std::errc() || end != text.data() + text.size() || text.empty() || v > max)
+          return "expected a whole number, 0 or more (at most " + std::to_string(max) + "), got '" +
+                 crowdrun::printable(text) + "'";
+        return {};
+      },
+      "0 to " + std::to_string(max));
+}
+
+CLI::Validator numberUpTo(double max) {
+  return CLI::Validator(
+      [max](std::string& text) -> std::string {
         double v = 0.0;
-        if (!CLI::detail::lexical_cast(text, v) || !(v >= 0.0))
-          return "expected " + what + ", 0 or more, got '" + text + "'";
+        const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+        if (ec != std::errc() || end != text.data() + text.size() || !std::isfinite(v) || !(v >= 0.0) || v > max) {
+          std::ostringstream m;
+          m.precision(10);
+          m << "expected a finite number, 0 or more (at most " << max << "), got '" << crowdrun::printable(text) << "'";
+          return m.str();
+        }
         return {};
       },
       "NUMBER >= 0");
@@ -51,11 +76,12 @@ int main(int argc, char** argv) {
   auto* simCmd = app.add_subcommand("sim", "run the game headless at 60 frames per second and report what happened");
   auto* levelOpt =
       simCmd->add_option("--level", sim.level, "level to play, 1 to 32 (default: start at the splash screen)");
-  auto* framesOpt = simCmd->add_option("--frames", sim.frames, "frames to run")->check(zeroOrMore("a whole number"));
+  auto* framesOpt = simCmd->add_option("--frames", sim.frames, "frames to run")->check(wholeNumber(kMaxSimFrames));
   simCmd->add_option("--seconds", sim.seconds, "game seconds to run (60 frames each)")
-      ->check(zeroOrMore("a number"))
+      ->check(numberUpTo(kMaxSimSeconds))
       ->excludes(framesOpt);
-  simCmd->add_option("--seed", sim.seed, "seed of the random source")->check(zeroOrMore("a whole number"));
+  simCmd->add_option("--seed", sim.seed, "seed of the random source")
+      ->check(wholeNumber(std::numeric_limits<std::uint64_t>::max()));
   simCmd->add_option("--store", sim.store, "preference store file (':memory:' for none; default: the player's own)");
   simCmd->add_option("--set", sets, "write KEY=VALUE into the store before the run (repeatable)");
   simCmd->add_option("--data", sim.dataDir, "folder of game.json and splash.json");
@@ -78,12 +104,13 @@ int main(int argc, char** argv) {
   auto* playCmd = app.add_subcommand("play", "play the game in a window (the default)");
   auto* playLevelOpt =
       playCmd->add_option("--level", play.level, "level to play, 1 to 32 (default: start at the splash screen)");
-  playCmd->add_option("--seed", play.seed, "seed of the random source")->check(zeroOrMore("a whole number"));
+  playCmd->add_option("--seed", play.seed, "seed of the random source")
+      ->check(wholeNumber(std::numeric_limits<std::uint64_t>::max()));
   playCmd->add_option("--store", play.store, "preference store file (':memory:' for none; default: the player's own)");
   playCmd->add_option("--set", playSets, "write KEY=VALUE into the store before playing (repeatable)");
   playCmd->add_option("--data", play.dataDir, "folder of game.json and splash.json");
   playCmd->add_option("--levels", play.levelsDir, "folder of the level layouts 01.json .. 32.json");
-  playCmd->add_option("--frames", play.frames, "stop after this many frames")->check(zeroOrMore("a whole number"));
+  playCmd->add_option("--frames", play.frames, "stop after this many frames")->check(wholeNumber(kMaxSimFrames));
   playCmd->add_option("--screenshot", play.screenshot, "after the last frame, save the window as this PNG file");
   playCmd->add_option("--input", play.input, "an input script to play (frame-numbered touches and presses)");
   playCmd->add_option("--record", play.record, "write what the player did to this file as an input script");
@@ -100,7 +127,7 @@ int main(int argc, char** argv) {
   } catch (const CLI::CallForAllHelp& e) {
     return app.exit(e);
   } catch (const CLI::ParseError& e) {
-    std::string what = e.what();
+    std::string what = printable(e.what());
     std::cerr << "crowdrun: " << what << " (see crowdrun --help)\n";
     return 2;
   }

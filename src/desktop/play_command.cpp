@@ -64,13 +64,10 @@ int runPlay(const PlayOptions& o, std::ostream& err) {
   const bool shooting = !o.screenshot.empty();
   if (shooting && o.frames < 1) return fail("--screenshot needs --frames of 1 or more");
 
-  if (shooting) {
-    // Find out now, not after the run, that the picture has nowhere to go.
-    const std::filesystem::path folder = std::filesystem::path(o.screenshot).parent_path();
-    if (std::error_code ec; !folder.empty() && !std::filesystem::is_directory(folder, ec))
-      return fail("--screenshot: the folder of '" + o.screenshot + "' is not there");
-  }
   std::string error;
+  // Find out now, not after the session, that the picture or the recording has nowhere to go.
+  if (shooting && !checkOutputPath("--screenshot", o.screenshot, error)) return fail(error);
+  if (!o.record.empty() && !checkOutputPath("--record", o.record, error)) return fail(error);
   InputScript script;
   if (!o.input.empty() && !InputScript::load(o.input, script, error)) return fail(error);
   const RunSetup setup{o.level, o.store, o.dataDir, o.levelsDir, o.sets};
@@ -106,6 +103,7 @@ int runPlay(const PlayOptions& o, std::ostream& err) {
   Log log;
   log.setEcho(false);
   EventLog events;
+  events.setKeep(1024);  // no report to write: recent events only, however long the game runs
   SimulatedAdvertising ads(*store);
   ads.setMode(o.ads);
   // On screen a video plays until it is watched or closed; a screenshot run finishes adverts at

@@ -8,7 +8,12 @@
 namespace crowdrun {
 
 // ---- each frame -----------------------------------------------------------------------------
-void castle::onFrame() { log("castle " + std::to_string(count)); }
+// The count is logged when it changes (and on the first frame), not every frame.
+void castle::onFrame() {
+  if (count == logged) return;
+  logged = count;
+  log("castle " + std::to_string(count));
+}
 
 // ---- contacts -------------------------------------------------------------------------------
 void castle::onTriggerEnter(GameObject& other) {

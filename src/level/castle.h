@@ -16,7 +16,8 @@ class castle : public Behaviour {
   void onTriggerEnter(GameObject& other) override;
 
  private:
-  int count = 0;  // runners that entered; only logged
+  int count = 0;    // runners that entered; only logged
+  int logged = -1;  // the count last logged
 };
 
 }  // namespace crowdrun

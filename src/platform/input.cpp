@@ -2,10 +2,18 @@
 #include "platform/input.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace crowdrun {
 
+namespace {
+// A driver's position that is not a number (NaN, infinite) or far off any screen never reaches
+// the game.
+bool finite(Vec2 p) { return std::fabs(p.x) <= kMaxTouchPixels && std::fabs(p.y) <= kMaxTouchPixels; }
+}  // namespace
+
 void TouchTracker::down(int finger, Vec2 position) {
+  if (!finite(position)) return;
   for (auto& f : fingers_)
     if (f.id == finger && !f.ending) return;  // already down
   const bool first = std::none_of(fingers_.begin(), fingers_.end(), [](const Finger& f) { return !f.ending; });
@@ -14,6 +22,7 @@ void TouchTracker::down(int finger, Vec2 position) {
 }
 
 void TouchTracker::move(int finger, Vec2 position) {
+  if (!finite(position)) return;
   for (auto& f : fingers_)
     if (f.id == finger && !f.ending) f.position = position;
 }
@@ -21,7 +30,7 @@ void TouchTracker::move(int finger, Vec2 position) {
 void TouchTracker::up(int finger, Vec2 position) {
   for (auto& f : fingers_)
     if (f.id == finger && !f.ending) {
-      f.position = position;
+      if (finite(position)) f.position = position;  // else it lifts where it was
       f.ending = true;
     }
 }

@@ -7,6 +7,10 @@
 
 namespace crowdrun {
 
+// How far from the screen's corner a touch may be reported, in pixels: far past any screen, and
+// near enough that two positions always have a finite difference.
+inline constexpr float kMaxTouchPixels = 1.0e6f;
+
 enum class TouchPhase { Began, Moved, Stationary, Ended, Cancelled };
 
 struct Touch {

@@ -10,9 +10,17 @@ namespace crowdrun {
 void Log::write(std::string_view text) {
   const std::uint64_t frame = time_ ? time_->frameCount : 0;
   lines_.push_back({frame, std::string(text)});
+  ++written_;
+  if (sink_) sink_(lines_.back());
+  while (lines_.size() > keep_) lines_.pop_front();
   if (echo_)
     std::fprintf(stderr, "[%llu] %.*s\n", static_cast<unsigned long long>(frame), static_cast<int>(text.size()),
                  text.data());
+}
+
+void Log::setKeep(std::size_t lines) {
+  keep_ = lines < 1 ? 1 : lines;
+  while (lines_.size() > keep_) lines_.pop_front();
 }
 
 bool Log::contains(std::string_view text) const {
@@ -36,6 +44,12 @@ void EventLog::record(std::string kind, std::vector<std::pair<std::string, std::
   e.kind = std::move(kind);
   e.fields = std::move(fields);
   events_.push_back(std::move(e));
+  while (keep_ != 0 && events_.size() > keep_) events_.pop_front();
+}
+
+void EventLog::setKeep(std::size_t events) {
+  keep_ = events;
+  while (keep_ != 0 && events_.size() > keep_) events_.pop_front();
 }
 
 std::vector<Event> EventLog::ofKind(std::string_view kind) const {

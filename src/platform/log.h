@@ -1,7 +1,10 @@
 // diagnostic log and the run's event record (what a headless report lists)
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <deque>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -11,23 +14,34 @@ namespace crowdrun {
 
 struct Time;
 
+// Keeps the most recent lines only, so a game left running for hours does not grow; whoever
+// needs every line of a run (the headless report) attaches a sink that sees each one.
 class Log {
  public:
   struct Line {
     std::uint64_t frame;
     std::string text;
   };
+  static constexpr std::size_t kDefaultKeep = 512;
+
   void attach(const Time* time) { time_ = time; }
   void write(std::string_view text);
   void setEcho(bool echo) { echo_ = echo; }  // also print to standard error
-  const std::vector<Line>& lines() const { return lines_; }
+  void setSink(std::function<void(const Line&)> sink) { sink_ = std::move(sink); }
+  void setKeep(std::size_t lines);  // at least 1
+  std::size_t keep() const { return keep_; }
+  const std::deque<Line>& lines() const { return lines_; }  // the most recent, oldest first
+  std::uint64_t written() const { return written_; }        // every line since the start
   bool contains(std::string_view text) const;
   void clear() { lines_.clear(); }
 
  private:
   const Time* time_ = nullptr;
   bool echo_ = false;
-  std::vector<Line> lines_;
+  std::size_t keep_ = kDefaultKeep;
+  std::uint64_t written_ = 0;
+  std::function<void(const Line&)> sink_;
+  std::deque<Line> lines_;
 };
 
 // One thing that happened in a run: a scene loaded, a panel shown, a knock-out, coins paid ...
@@ -40,17 +54,21 @@ struct Event {
   std::string field(std::string_view name) const;
 };
 
+// Keeps every event (a headless run reports them all), or with setKeep the most recent only,
+// for a game that runs for hours with no report to write.
 class EventLog {
  public:
   void attach(const Time* time) { time_ = time; }
   void record(std::string kind, std::vector<std::pair<std::string, std::string>> fields = {});
-  const std::vector<Event>& events() const { return events_; }
+  void setKeep(std::size_t events);  // 0: every one
+  const std::deque<Event>& events() const { return events_; }
   std::vector<Event> ofKind(std::string_view kind) const;
   void clear() { events_.clear(); }
 
  private:
   const Time* time_ = nullptr;
-  std::vector<Event> events_;
+  std::size_t keep_ = 0;
+  std::deque<Event> events_;
 };
 
 }  // namespace crowdrun

@@ -19,6 +19,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/live_counts.h"
+
 namespace crowdrun {
 
 class Behaviour;
@@ -31,6 +33,7 @@ class Routine {
   struct promise_type {
     WaitKind wait = WaitKind::None;
     double seconds = 0.0;
+    [[no_unique_address]] LiveCounted<LiveKind::Routine> counted;
 
     Routine get_return_object() { return Routine{std::coroutine_handle<promise_type>::from_promise(*this)}; }
     std::suspend_always initial_suspend() noexcept { return {}; }

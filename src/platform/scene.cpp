@@ -596,6 +596,11 @@ BodyDesc Scene::bodyDescOf(const GameObject& object, std::size_t index, std::siz
   d.shape.halfExtents *= scale;
   d.shape.radius *= std::max({scale.x, scale.y, scale.z});
   d.shape.height *= scale.y;
+  // A scale squeezing a shape to nothing, or a capsule to less than its two caps, still gives a
+  // shape the physics world can hold: the smallest such one.
+  d.shape.halfExtents = glm::max(d.shape.halfExtents, Vec3{1e-4f});
+  d.shape.radius = std::max(d.shape.radius, 1e-4f);
+  d.shape.height = std::max(d.shape.height, 2.0f * d.shape.radius);
   d.trigger = c.trigger;
   d.friction = c.friction;
   if (const RigidBody* rb = object.rigidBody_.get()) {

@@ -90,6 +90,7 @@ class Behaviour : public std::enable_shared_from_this<Behaviour> {
   bool started_ = false;
   bool startQueued_ = false;
   bool destroyed_ = false;
+  [[no_unique_address]] LiveCounted<LiveKind::Behaviour> counted_;
 };
 
 // One shared instance per class: the first object of the class created in a scene claims it;
@@ -289,6 +290,7 @@ class GameObject : public std::enable_shared_from_this<GameObject> {
   Vec3 syncedPosition_{0.0f};
   Quat syncedRotation_{1.0f, 0.0f, 0.0f, 0.0f};
   bool synced_ = false;
+  [[no_unique_address]] LiveCounted<LiveKind::Object> counted_;
 };
 
 // ---- the scene ------------------------------------------------------------------------------------

@@ -2,8 +2,10 @@
 #include "scenes/game_data.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <limits>
 #include <map>
@@ -41,18 +43,88 @@ std::string describe(const json& v) {
   return s;
 }
 
-bool readJson(const std::string& path, bool required, std::optional<SourceFile>& out, std::string& error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    if (required) error = path + ": cannot be read";
-    return !required;
+// Checks how deeply a file nests before it is turned into a document, without recursion: a
+// file of arrays nested thousands deep is refused here, naming where it goes too deep.
+class DepthScan : public nlohmann::json_sax<json> {
+ public:
+  explicit DepthScan(std::size_t limit) : limit_(limit) {}
+  bool tooDeep() const { return tooDeep_; }
+  const std::string& where() const { return where_; }
+
+  bool null() override { return value(); }
+  bool boolean(bool) override { return value(); }
+  bool number_integer(number_integer_t) override { return value(); }
+  bool number_unsigned(number_unsigned_t) override { return value(); }
+  bool number_float(number_float_t, const string_t&) override { return value(); }
+  bool string(string_t&) override { return value(); }
+  bool binary(binary_t&) override { return value(); }
+  bool start_object(std::size_t) override { return open(false); }
+  bool end_object() override { return close(); }
+  bool start_array(std::size_t) override { return open(true); }
+  bool end_array() override { return close(); }
+  bool key(string_t& k) override {
+    if (!path_.empty()) path_.back().key = k;
+    return true;
   }
-  std::stringstream text;
-  text << in.rdbuf();
-  SourceFile f;
+  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override { return false; }
+
+ private:
+  struct Step {
+    bool array;
+    std::size_t index;
+    std::string key;
+  };
+  bool value() {
+    if (!path_.empty() && path_.back().array) ++path_.back().index;
+    return true;
+  }
+  bool open(bool array) {
+    value();
+    if (path_.size() >= limit_) {
+      tooDeep_ = true;
+      // The first steps and the last: enough to find the place.
+      bool cut = false;
+      for (std::size_t i = 0; i < path_.size(); ++i) {
+        if (i == 4 && path_.size() > 6) {
+          where_ += "...";
+          i = path_.size() - 2;
+          cut = true;
+        }
+        const Step& st = path_[i];
+        if (st.array)
+          where_ += "[" + std::to_string(st.index - 1) + "]";
+        else
+          where_ += (where_.empty() || cut ? "" : ".") + st.key;
+        cut = false;
+      }
+      if (where_.empty()) where_ = "(top level)";
+      return false;
+    }
+    path_.push_back({array, 0, {}});
+    return true;
+  }
+  bool close() {
+    if (!path_.empty()) path_.pop_back();
+    return true;
+  }
+
+  std::size_t limit_;
+  bool tooDeep_ = false;
+  std::string where_;
+  std::vector<Step> path_;
+};
+
+bool parseJson(const std::string& path, const std::string& text, SourceFile& f, std::string& error) {
   f.path = path;
+  DepthScan scan(kMaxDataDepth);
+  json::sax_parse(text, &scan, nlohmann::detail::input_format_t::json, false);
+  if (scan.tooDeep()) {
+    error = path + ": " + scan.where() + ": nested deeper than " + std::to_string(kMaxDataDepth) +
+            " arrays and objects (the limit)";
+    return false;
+  }
   try {
-    f.doc = json::parse(text.str());
+    f.doc = json::parse(text);
   } catch (const json::exception& e) {
     // The message names the byte where reading stopped, or the number too big to hold (1e999).
     std::string what = e.what();
@@ -65,7 +137,29 @@ bool readJson(const std::string& path, bool required, std::optional<SourceFile>&
     error = path + ": the top level must be an object";
     return false;
   }
-  out = std::move(f);
+  return true;
+}
+
+std::string floatText(float f) {
+  char buf[32];
+  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, f);
+  return ec == std::errc() ? std::string(buf, end) : std::to_string(f);
+}
+
+bool readText(const std::string& path, bool required, std::optional<std::string>& out, std::string& error) {
+  std::error_code ec;
+  if (std::filesystem::is_directory(path, ec)) {
+    error = path + ": is a folder, not a file";
+    return false;
+  }
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    if (required) error = path + ": cannot be read";
+    return !required;
+  }
+  std::stringstream text;
+  text << in.rdbuf();
+  out = text.str();
   return true;
 }
 
@@ -181,6 +275,37 @@ struct TemplateBuilding {
 // While the loader checks the data, a fault inside a template copy lands here instead of the log.
 thread_local std::string* tCheckError = nullptr;
 
+// Objects made by one scene build or one template copy made at run time (copies made inside
+// it count towards it), and how deeply the object being made is nested.
+struct ObjectBudget {
+  std::size_t made = 0;
+  std::size_t depth = 0;
+};
+thread_local ObjectBudget* tBudget = nullptr;
+
+// Gives what is built in its lifetime a budget: a fresh one, or the one in force if any.
+class BudgetScope {
+ public:
+  explicit BudgetScope(bool fresh) : previous_(tBudget) {
+    if (fresh || !tBudget) tBudget = &own_;
+  }
+  ~BudgetScope() { tBudget = previous_; }
+  BudgetScope(const BudgetScope&) = delete;
+  BudgetScope& operator=(const BudgetScope&) = delete;
+
+ private:
+  ObjectBudget own_;
+  ObjectBudget* previous_;
+};
+
+struct Nested {
+  explicit Nested(ObjectBudget& b) : budget(b) { ++budget.depth; }
+  ~Nested() { --budget.depth; }
+  Nested(const Nested&) = delete;
+  Nested& operator=(const Nested&) = delete;
+  ObjectBudget& budget;
+};
+
 // ---- scene-set fields from JSON --------------------------------------------------------------
 struct PendingRef {
   ObjectRef* single = nullptr;
@@ -236,6 +361,12 @@ class JsonFieldBinder : public FieldBinder {
     });
   }
   void field(std::string_view name, TemplateRef& v) override {
+    // Copies of it are made by name: one left out would be a copy of nothing, so leaving it out
+    // is a mistake; `null` says on purpose that there is none.
+    if (fields_.find(std::string(name)) == fields_.end()) {
+      r_.fail(where_ + "." + std::string(name), "missing: the name of an object template (or null for none)");
+      return;
+    }
     with(name, [&](const json& j, const std::string& w) {
       if (j.is_null()) return;
       std::string n;
@@ -318,6 +449,29 @@ class JsonFieldBinder : public FieldBinder {
   std::set<std::string> used_;
 };
 
+// Lists of objects a behaviour picks from by position: fewer would leave it nothing to pick.
+struct ListMinimum {
+  std::string_view type;
+  std::string_view field;
+  std::size_t least;
+  const char* why;
+};
+constexpr ListMinimum kListMinimums[] = {
+    {"fireworks", "pointss", 2, "the two launch points"},
+    {"platorm", "points", 7, "the arena's seven spawn points"},
+};
+
+// Behaviours that find another class's shared instance in their scene.
+struct SceneNeed {
+  std::string_view type;
+  std::string_view needs;
+};
+constexpr SceneNeed kSceneNeeds[] = {
+    {"SwipeDetector", "platorm"},
+    {"camfolloww", "platorm"},
+    {"platorm", "GameManager"},
+};
+
 // ---- building objects ----------------------------------------------------------------------------
 class Builder {
  public:
@@ -349,6 +503,7 @@ class Builder {
       scene_.registerTemplate(name, [data, desc, name, file, rootDoc](Scene& scene) -> GameObject& {
         std::string error;
         TemplateBuilding building(name);
+        BudgetScope budget(false);
         Builder b(scene, *rootDoc, file, error);
         GameObject* made = b.object(*desc, nullptr, "templates." + name);
         if (made) b.resolve(made);
@@ -367,6 +522,7 @@ class Builder {
     if (it == root_.end()) return true;
     for (auto t = it->begin(); t != it->end(); ++t) {
       TemplateBuilding building(t.key());
+      BudgetScope budget(true);
       GameObject* made = object(*t, nullptr, "templates." + t.key());
       if (!made || !r_.error.empty()) return false;
       if (!resolve(made)) return false;
@@ -383,6 +539,18 @@ class Builder {
   }
 
   GameObject* object(const json& j, GameObject* parent, std::string where) {
+    BudgetScope scope(false);
+    ObjectBudget& budget = *tBudget;
+    if (budget.made >= kMaxSceneObjects)
+      return r_.fail(where, "more than " + std::to_string(kMaxSceneObjects) +
+                                " objects in one scene or template copy (the limit)"),
+             nullptr;
+    if (budget.depth >= kMaxObjectNesting)
+      return r_.fail(where, "objects nested more than " + std::to_string(kMaxObjectNesting) +
+                                " deep through children and templates (the limit)"),
+             nullptr;
+    ++budget.made;
+    Nested nested(budget);
     if (!r_.isObject(j, where)) return nullptr;
     std::string name = "object";
     if (auto n = j.find("name"); n != j.end() && !r_.text(*n, where + ".name", name)) return nullptr;
@@ -436,6 +604,8 @@ class Builder {
       } else if (!r_.vec3(*v, where + ".scale", s)) {
         return nullptr;
       }
+      if (!(s.x > 0.0f && s.y > 0.0f && s.z > 0.0f))
+        return r_.fail(where + ".scale", "must be above 0 on every axis, got " + describe(*v)), nullptr;
       o->setLocalScale(s);
     }
     if (!components(j, *o, where)) return nullptr;
@@ -495,6 +665,13 @@ class Builder {
     JsonFieldBinder binder(r_, *fields, w + ".fields", scene_, refs_);
     b->bindFields(binder);
     if (!binder.finish()) return false;
+    for (const ListMinimum& m : kListMinimums) {
+      if (m.type != type) continue;
+      auto f = fields->find(std::string(m.field));
+      if (f == fields->end() || !f->is_array() || f->size() < m.least)
+        return r_.fail(w + ".fields." + std::string(m.field),
+                       "needs at least " + std::to_string(m.least) + " object names (" + m.why + ")");
+    }
     bool enabled = true;
     if (auto e = j.find("enabled"); e != j.end() && !r_.boolean(*e, w + ".enabled", enabled)) return false;
     b->setEnabled(enabled);
@@ -756,6 +933,10 @@ class Builder {
     if (auto f = v.find("center"); f != v.end() && !r_.vec3(*f, w + ".center", s.centre)) return false;
     if (s.halfExtents.x <= 0 || s.halfExtents.y <= 0 || s.halfExtents.z <= 0 || s.radius <= 0 || s.height <= 0)
       return r_.fail(w, "sizes must be above 0");
+    if (s.kind == ShapeKind::Capsule && s.height < 2.0f * s.radius)
+      return r_.fail(w + ".height", "a capsule's height (" + floatText(s.height) +
+                                        ") counts both caps, so it must be at least twice its radius (" +
+                                        floatText(s.radius) + ")");
     bool trigger = false, enabled = true;
     float friction = 0.5f;
     if (auto f = v.find("trigger"); f != v.end() && !r_.boolean(*f, w + ".trigger", trigger)) return false;
@@ -786,6 +967,7 @@ std::string layoutName(int level) {
 }
 
 bool buildInto(Scene& scene, const std::shared_ptr<const GameDataFiles>& data, bool game, std::string& error) {
+  BudgetScope budget(true);
   const SourceFile& main = game ? data->game : data->splash;
   Builder b(scene, main.doc, main.path, error);
   if (!b.materials() || !b.templates(data, main)) return false;
@@ -838,27 +1020,43 @@ std::string GameData::defaultDataDir() {
 std::shared_ptr<const GameData> GameData::load(const std::string& dataDir, const std::string& levelsDir,
                                                std::string& error) {
   error.clear();
+  GameDataTexts texts;
+  std::optional<std::string> t;
+  if (!readText(dataDir + "/game.json", true, t, error)) return nullptr;
+  texts.game = {dataDir + "/game.json", std::move(*t)};
+  t.reset();
+  if (!readText(dataDir + "/splash.json", true, t, error)) return nullptr;
+  texts.splash = {dataDir + "/splash.json", std::move(*t)};
+  texts.levels.resize(kLevelCount);
+  for (int level = 1; level <= kLevelCount; ++level) {
+    const std::string path = levelsDir + "/" + levelFileName(level);
+    t.reset();
+    if (!readText(path, false, t, error)) return nullptr;
+    if (t) texts.levels[static_cast<std::size_t>(level - 1)] = DataText{path, std::move(*t)};
+  }
+  return fromTexts(texts, error);
+}
+
+std::shared_ptr<const GameData> GameData::fromTexts(const GameDataTexts& texts, std::string& error) {
+  error.clear();
   auto files = std::make_shared<GameDataFiles>();
-  std::optional<SourceFile> f;
-  if (!readJson(dataDir + "/game.json", true, f, error)) return nullptr;
-  files->game = std::move(*f);
-  f.reset();
-  if (!readJson(dataDir + "/splash.json", true, f, error)) return nullptr;
-  files->splash = std::move(*f);
+  if (!parseJson(texts.game.path, texts.game.text, files->game, error)) return nullptr;
+  if (!parseJson(texts.splash.path, texts.splash.text, files->splash, error)) return nullptr;
   if (!validateFile(files->game, {"materials", "animators", "templates", "objects"}, error)) return nullptr;
   if (!validateFile(files->splash, {"materials", "animators", "templates", "objects"}, error)) return nullptr;
   files->levels.resize(kLevelCount);
   for (int level = 1; level <= kLevelCount; ++level) {
-    std::optional<SourceFile> lf;
-    if (!readJson(levelsDir + "/" + levelFileName(level), false, lf, error)) return nullptr;
-    if (lf && !validateFile(*lf, {"level", "materials", "animators", "templates", "objects"}, error)) return nullptr;
-    if (lf)
-      if (auto n = lf->doc.find("level");
-          n != lf->doc.end() && (!n->is_number_integer() || n->get<std::int64_t>() != level)) {
-        error = lf->path + ": level: expected " + std::to_string(level) + ", got " + describe(*n);
-        return nullptr;
-      }
-    files->levels[static_cast<std::size_t>(level - 1)] = std::move(lf);
+    const auto i = static_cast<std::size_t>(level - 1);
+    if (i >= texts.levels.size() || !texts.levels[i]) continue;
+    SourceFile lf;
+    if (!parseJson(texts.levels[i]->path, texts.levels[i]->text, lf, error)) return nullptr;
+    if (!validateFile(lf, {"level", "materials", "animators", "templates", "objects"}, error)) return nullptr;
+    if (auto n = lf.doc.find("level");
+        n != lf.doc.end() && (!n->is_number_integer() || n->get<std::int64_t>() != level)) {
+      error = lf.path + ": level: expected " + std::to_string(level) + ", got " + describe(*n);
+      return nullptr;
+    }
+    files->levels[i] = std::move(lf);
   }
 
   // Build both scenes once, untouched by any service, to find every fault now rather than mid-run.
@@ -874,6 +1072,12 @@ std::shared_ptr<const GameData> GameData::load(const std::string& dataDir, const
     Scene scene(scratch, game ? kGameScene : kSplashScene, "check");
     scene.beginBuild();
     if (!buildInto(scene, shared, game, error) || !error.empty()) return nullptr;
+    for (const SceneNeed& n : kSceneNeeds)
+      if (scene.findBehaviourNamed(n.type) && !scene.findBehaviourNamed(n.needs)) {
+        error = (game ? files->game : files->splash).path + ": objects: a " + std::string(n.type) +
+                " behaviour needs a " + std::string(n.needs) + " behaviour in the same scene";
+        return nullptr;
+      }
     const SourceFile& main = game ? files->game : files->splash;
     Builder b(scene, main.doc, main.path, error);
     if (!b.checkTemplates() || !error.empty()) return nullptr;

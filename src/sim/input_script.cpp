@@ -3,11 +3,14 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "platform/input.h"
 #include "platform/scene.h"
+#include "sim/text_escape.h"
 
 namespace crowdrun {
 
@@ -49,7 +52,7 @@ bool InputScript::parse(const std::string& text, const std::string& name, InputS
   int lineNo = 0;
   std::uint64_t lastFrame = 0;
   auto fail = [&](const std::string& reason) {
-    error = name + ":" + std::to_string(lineNo) + ": " + reason;
+    error = name + ":" + std::to_string(lineNo) + ": " + printable(reason);
     return false;
   };
   while (std::getline(in, line)) {
@@ -74,7 +77,10 @@ bool InputScript::parse(const std::string& text, const std::string& name, InputS
       if (w.size() == at && !required) return true;
       if (w.size() != at + 2) return fail("'" + k + "' expects x y in pixels");
       float x = 0, y = 0;
-      if (!number(w[at], x) || !number(w[at + 1], y)) return fail("bad position '" + w[at] + " " + w[at + 1] + "'");
+      if (!number(w[at], x) || !number(w[at + 1], y) || !(std::fabs(x) <= kMaxTouchPixels) ||
+          !(std::fabs(y) <= kMaxTouchPixels))
+        return fail("bad position '" + w[at] + " " + w[at + 1] +
+                    "': expected two finite numbers of pixels, at most a million from the corner");
       e.position = {x, y};
       e.hasPosition = true;
       return true;
@@ -112,6 +118,10 @@ bool InputScript::parse(const std::string& text, const std::string& name, InputS
 }
 
 bool InputScript::load(const std::string& path, InputScript& out, std::string& error) {
+  if (std::error_code ec; std::filesystem::is_directory(path, ec)) {
+    error = path + ": is a folder, not an input script";
+    return false;
+  }
   std::ifstream in(path, std::ios::binary);
   if (!in) {
     error = path + ": cannot be read";

@@ -1,25 +1,35 @@
 // run start: data, store and settings for a run, and scripted button presses
 #include "sim/run_start.h"
 
+#include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
+
+#include <unistd.h>
 
 #include "core/keys.h"
 #include "platform/log.h"
 #include "platform/store.h"
 #include "scenes/game_data.h"
 #include "sim/input_script.h"
+#include "sim/text_escape.h"
 
 namespace crowdrun {
 
 bool parseStoreSetting(const std::string& text, StoreSetting& out, std::string& error) {
   const auto eq = text.find('=');
   if (eq == std::string::npos || eq == 0) {
-    error = "--set expects KEY=VALUE, got '" + text + "'";
+    error = "--set expects KEY=VALUE, got '" + printable(text) + "'";
     return false;
   }
   out.key = text.substr(0, eq);
+  // Keys are names: a control byte, a newline or a byte outside ASCII is a mistake.
+  if (!isPrintableAsciiWord(out.key)) {
+    error = "--set: the key '" + printable(out.key) + "' must be printable ASCII without spaces";
+    return false;
+  }
   const std::string value = text.substr(eq + 1);
   const char* b = value.data();
   const char* e = b + value.size();
@@ -27,7 +37,7 @@ bool parseStoreSetting(const std::string& text, StoreSetting& out, std::string& 
     float f = 0.0f;
     auto [p, ec] = std::from_chars(b, e, f);
     if (ec != std::errc() || p != e || !std::isfinite(f)) {
-      error = "--set " + out.key + ": '" + value + "' is not a number";
+      error = "--set " + out.key + ": '" + printable(value) + "' is not a number";
       return false;
     }
     out.isFloat = true;
@@ -36,10 +46,31 @@ bool parseStoreSetting(const std::string& text, StoreSetting& out, std::string& 
     std::int32_t i = 0;
     auto [p, ec] = std::from_chars(b, e, i);
     if (ec != std::errc() || p != e || value.empty()) {
-      error = "--set " + out.key + ": '" + value + "' is not a 32-bit integer";
+      error = "--set " + out.key + ": '" + printable(value) + "' is not a 32-bit integer";
       return false;
     }
     out.intValue = i;
+  }
+  return true;
+}
+
+bool checkOutputPath(const std::string& option, const std::string& path, std::string& error) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  if (fs::is_directory(path, ec)) {
+    error = option + ": '" + path + "' is a folder, not a file";
+    return false;
+  }
+  const fs::path folder = fs::path(path).parent_path();
+  if (!folder.empty() && !fs::is_directory(folder, ec)) {
+    error = option + ": the folder of '" + path + "' is not there";
+    return false;
+  }
+  const bool exists = fs::exists(path, ec);
+  const std::string where = exists ? path : (folder.empty() ? std::string(".") : folder.string());
+  if (::access(where.c_str(), exists ? W_OK : W_OK | X_OK) != 0) {
+    error = option + ": '" + path + "' cannot be written (" + std::strerror(errno) + ")";
+    return false;
   }
   return true;
 }

@@ -41,6 +41,11 @@ struct RunStart {
   StoreOpening storeOpening;
 };
 
+// Whether a file can be made or overwritten at `path` (checked before a run, so that a run's
+// output does not find out at the end that it has nowhere to go). False with a one-line
+// reason naming `option` and the path: a folder, a folder that is not there, no permission.
+bool checkOutputPath(const std::string& option, const std::string& path, std::string& error);
+
 // Loads the data, opens the store and writes the settings and the chosen level into it. False
 // with a one-line reason (naming the folder, file or store) when any of it cannot be had; when
 // only the store failed, `out.data` is loaded and `out.storeOpening` says what went wrong.

@@ -1,8 +1,11 @@
 // headless run: drives the engine frame by frame and writes the run's report
 #include "sim/sim_run.h"
 
+#include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <iostream>
 #include <memory>
@@ -19,6 +22,7 @@
 #include "sim/autopilot.h"
 #include "sim/input_script.h"
 #include "sim/shopper.h"
+#include "sim/text_escape.h"
 
 namespace crowdrun {
 
@@ -42,8 +46,8 @@ json eventJson(const Event& e) {
   json j;
   j["frame"] = e.frame;
   j["time"] = std::round(e.time * 1e6) / 1e6;
-  j["event"] = e.kind;
-  for (const auto& [k, v] : e.fields) j[k] = v;
+  j["event"] = validUtf8(e.kind);
+  for (const auto& [k, v] : e.fields) j[validUtf8(k)] = validUtf8(v);
   return j;
 }
 
@@ -60,6 +64,14 @@ int runSim(const SimOptions& o, std::ostream& out, std::ostream& err) {
     err << "crowdrun sim: --level must be between 1 and " << kLevelCount << ", got " << o.level << "\n";
     return 2;
   }
+  if (o.frames > kMaxSimFrames) {
+    err << "crowdrun sim: --frames must be from 0 to " << kMaxSimFrames << ", got " << o.frames << "\n";
+    return 2;
+  }
+  if (std::isnan(o.seconds) || o.seconds > kMaxSimSeconds) {
+    err << "crowdrun sim: --seconds must be a number from 0 to " << kMaxSimSeconds << ", got " << o.seconds << "\n";
+    return 2;
+  }
   std::int64_t frames = o.frames;
   if (frames < 0) frames = o.seconds >= 0.0 ? static_cast<std::int64_t>(std::llround(o.seconds * 60.0)) : 600;
 
@@ -70,6 +82,10 @@ int runSim(const SimOptions& o, std::ostream& out, std::ostream& err) {
   }
   InputScript script;
   if (!o.input.empty() && !InputScript::load(o.input, script, error)) {
+    err << "crowdrun sim: " << error << "\n";
+    return 2;
+  }
+  if (!o.report.empty() && o.report != "-" && !checkOutputPath("--report", o.report, error)) {
     err << "crowdrun sim: " << error << "\n";
     return 2;
   }
@@ -86,6 +102,9 @@ int runSim(const SimOptions& o, std::ostream& out, std::ostream& err) {
   Random random(o.seed);
   Log log;
   log.setEcho(false);
+  // The log keeps only its recent lines; the report asked for with --log gets every one.
+  std::vector<Log::Line> logLines;
+  if (o.log) log.setSink([&logLines](const Log::Line& l) { logLines.push_back(l); });
   EventLog events;
   RecordingDevice device;
   SimulatedAdvertising ads(*store);
@@ -207,11 +226,11 @@ int runSim(const SimOptions& o, std::ostream& out, std::ostream& err) {
   report["events"] = std::move(ev);
   if (o.log) {
     json lines = json::array();
-    for (const auto& l : log.lines()) lines.push_back(json{{"frame", l.frame}, {"text", l.text}});
+    for (const auto& l : logLines) lines.push_back(json{{"frame", l.frame}, {"text", validUtf8(l.text)}});
     report["log"] = std::move(lines);
   }
   json st = json::object();
-  for (const auto& e : store->entries()) st[e.key] = e.isFloat ? floatJson(e.floatValue) : json(e.intValue);
+  for (const auto& e : store->entries()) st[validUtf8(e.key)] = e.isFloat ? floatJson(e.floatValue) : json(e.intValue);
   report["store"] = std::move(st);
   if (!saved) {
     json problem;
@@ -244,13 +263,25 @@ int runSim(const SimOptions& o, std::ostream& out, std::ostream& err) {
     report["crowd"] = std::move(crowd);
   }
 
-  const std::string text = report.dump(2) + "\n";
+  // Every text above is valid UTF-8; should one slip through, it is replaced, never a stop.
+  const std::string text = report.dump(2, ' ', false, json::error_handler_t::replace) + "\n";
   if (o.report == "-") {
     out << text;
+    out.flush();
+    if (!out) {
+      err << "crowdrun sim: cannot write the report to standard output\n";
+      return 2;
+    }
   } else {
-    std::ofstream f(o.report, std::ios::binary | std::ios::trunc);
-    if (!f || !(f << text)) {
-      err << "crowdrun sim: cannot write the report to '" << o.report << "'\n";
+    // The write and the close are both checked: a full disk shows only at the close.
+    std::FILE* f = std::fopen(o.report.c_str(), "wb");
+    bool ok = f != nullptr;
+    if (f) {
+      ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
+      ok = std::fclose(f) == 0 && ok;
+    }
+    if (!ok) {
+      err << "crowdrun sim: cannot write the report to '" << o.report << "' (" << std::strerror(errno) << ")\n";
       return 2;
     }
   }

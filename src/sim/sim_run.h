@@ -29,6 +29,9 @@ struct SimOptions {
 };
 
 inline constexpr double kSimFrameSeconds = 1.0 / 60.0;
+// The longest run asked for: 100 million frames, about 463 hours of game time.
+inline constexpr std::int64_t kMaxSimFrames = 100'000'000;
+inline constexpr double kMaxSimSeconds = static_cast<double>(kMaxSimFrames) / 60.0;
 
 // The exit status of a run that went through while some store values never reached the disk.
 inline constexpr int kSimStatusUnsaved = 3;

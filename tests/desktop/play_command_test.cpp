@@ -125,6 +125,19 @@ TEST_F(PlayCommand, BadOptionsFilesAndPlacesGiveOneLineAndStatusTwo) {
        "/nonexistent/dir/x.png"},
       {"negative frames", {"--frames", "-4"}, "--frames"},
       {"a bad store setting", {"--store", ":memory:", "--set", "cash", "--frames", "1"}, "cash"},
+      {"a store key with a newline", {"--store", ":memory:", "--set", "ca\nsh=1", "--frames", "1"}, "ca\\x0Ash"},
+      {"a store key with a control byte", {"--store", ":memory:", "--set", "ca\x01sh=1", "--frames", "1"}, "\\x01"},
+      {"a store key not in ASCII", {"--store", ":memory:", "--set", "caf\xC3\xA9=1", "--frames", "1"}, "\\xC3\\xA9"},
+      {"frames past the limit", {"--store", ":memory:", "--frames", "1180591620717411303424"}, "--frames"},
+      {"a seed past 64 bits",
+       {"--store", ":memory:", "--frames", "1", "--seed", "1208925819614629174706176"},
+       "--seed"},
+      {"an input script that is a folder", {"--store", ":memory:", "--frames", "1", "--input", "/tmp"}, "folder"},
+      // Found before the session, not after it.
+      {"a recording with no folder to go to",
+       {"--store", ":memory:", "--frames", "1", "--record", "/nonexistent/dir/rec.txt"},
+       "--record"},
+      {"a recording onto a folder", {"--store", ":memory:", "--frames", "1", "--record", "/tmp"}, "--record"},
   };
   for (const Case& c : cases) {
     const Outcome o = run(c.args);

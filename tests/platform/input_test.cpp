@@ -1,6 +1,7 @@
 // Touch phases and deltas as the tracker reports them frame by frame.
 #include "platform/input.h"
 
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -13,6 +14,9 @@ namespace crowdrun {
 namespace {
 
 using enginetest::PrintTo;
+
+constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+constexpr float kInf = std::numeric_limits<float>::infinity();
 
 struct Act {
   enum Kind { Down, Move, Up, Cancel } kind;
@@ -143,6 +147,16 @@ INSTANTIATE_TEST_SUITE_P(
                   {
                       {{{Act::Move, 7, {1, 1}}, {Act::Up, 7, {1, 1}}}, {}, false, false},
                       {{{Act::Down, 7, {2, 2}}, {Act::Down, 7, {9, 9}}}, {{7, P::Began, {2, 2}, kZero}}, true, true},
+                  }},
+        // A driver's NaN, infinity or a place a million pixels off never reaches the game: the
+        // finger stays where it last was.
+        TouchCase{"PositionsThatAreNotFiniteAreDropped",
+                  {
+                      {{{Act::Down, 0, {kNaN, 5}}}, {}, false, false},
+                      {{{Act::Down, 0, {10, 10}}}, {{0, P::Began, {10, 10}, kZero}}, true, true},
+                      {{{Act::Move, 0, {kInf, 0}}}, {{0, P::Stationary, {10, 10}, kZero}}, false, true},
+                      {{{Act::Move, 0, {0, -2.0e6f}}}, {{0, P::Stationary, {10, 10}, kZero}}, false, true},
+                      {{{Act::Up, 0, {kNaN, kNaN}}}, {{0, P::Ended, {10, 10}, kZero}}, false, false},
                   }}),
     enginetest::CaseName{});
 

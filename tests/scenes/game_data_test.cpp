@@ -132,7 +132,7 @@ Breaker removeFile() {
   };
 }
 
-enum class Match { Whole, Start };
+enum class Match { Whole, Start, FileAndReason };
 
 struct Broken {
   const char* name;  // of the test
@@ -356,6 +356,90 @@ const std::vector<Broken>& brokenCases() {
          return std::string("templates.cannonball (cannonball).rigidbody.velocity");
        }),
        "expected an array of 3 numbers, got [0,-35]"},
+      {"ScaleZero", "game.json", editJson([](json& d) {
+         Found o = object(d, "Path");
+         (*o.value)["scale"] = 0;
+         return o.where + ".scale";
+       }),
+       "must be above 0 on every axis, got 0"},
+      {"ScaleNegativeOnOneAxis", "levels/01.json", editJson([](json& d) {
+         Found o = object(d, "idle");
+         (*o.value)["scale"] = json::array({1, -1, 1});
+         return o.where + ".scale";
+       }),
+       "must be above 0 on every axis, got [1,-1,1]"},
+      {"CapsuleShorterThanItsCaps", "levels/01.json", editJson([](json& d) {
+         Found o = object(d, "idle");
+         (*o.value)["collider"]["height"] = 0.75;
+         return o.where + ".collider.height";
+       }),
+       "a capsule's height (0.75) counts both caps, so it must be at least twice its radius (0.5)"},
+      {"BehaviourTemplateLeftOut", "levels/01.json", editJson([](json& d) {
+         Found b = behaviour(d, "idle", "asissstans");
+         fields(b).erase("assistanGenerate");
+         return b.where + " (asissstans).fields.assistanGenerate";
+       }),
+       "missing: the name of an object template (or null for none)"},
+
+      {"FireworksWithOneLaunchPoint", "game.json", editJson([](json& d) {
+         Found b = behaviour(d, "fireworks", "fireworks");
+         fields(b)["pointss"] = json::array({fields(b)["pointss"][0]});
+         return b.where + " (fireworks).fields.pointss";
+       }),
+       "needs at least 2 object names (the two launch points)"},
+      {"ArenaWithoutSpawnPoints", "game.json", editJson([](json& d) {
+         Found b = behaviour(d, "arena", "platorm");
+         fields(b).erase("points");
+         return b.where + " (platorm).fields.points";
+       }),
+       "needs at least 7 object names (the arena's seven spawn points)"},
+
+      {"SceneWithoutItsArena", "game.json", editJson([](json& d) {
+         Found o = object(d, "arena");
+         (*o.value)["behaviours"] = json::array();
+         return std::string("objects");
+       }),
+       "a SwipeDetector behaviour needs a platorm behaviour in the same scene"},
+
+      // Limits.
+      {"ArraysNestedTooDeep", "levels/01.json", editText([](const std::string& t) {
+         // 75,000 arrays deep where a comment's value goes.
+         return "{\"_deep\": " + std::string(75000, '[') + std::string(75000, ']') + ", " + t.substr(1);
+       }),
+       "_deep[0][0][0]...[0][0]: nested deeper than 64 arrays and objects (the limit)", Match::FileAndReason},
+      {"ChildrenNestedTooDeep", "levels/01.json", editText([](const std::string& t) {
+         std::string nest;
+         for (int i = 0; i < 8000; ++i) nest += "{\"children\": [";
+         for (int i = 0; i < 8000; ++i) nest += "]}";
+         return replaceOnce(t, "\"objects\": [", "\"objects\": [" + nest + ",");
+       }),
+       "objects[0].children[0]...children[0]: nested deeper than 64 arrays and objects (the limit)",
+       Match::FileAndReason},
+      {"TemplatesNestedTooDeep", "levels/01.json", editJson([](json& d) {
+         // t00 holds a copy of t01, which holds one of t02, ... 40 deep: no loop, but too deep.
+         char name[8];
+         for (int i = 0; i < 40; ++i) {
+           std::snprintf(name, sizeof name, "t%02d", i);
+           char next[8];
+           std::snprintf(next, sizeof next, "t%02d", i + 1);
+           d["templates"][name] = {{"name", name}, {"children", json::array({{{"template", next}}})}};
+         }
+         d["templates"]["t40"] = {{"name", "t40"}};
+         // Each copy is two levels: the object holding it and the copy's own top object.
+         return std::string("templates.t16");
+       }),
+       "objects nested more than 32 deep through children and templates (the limit)"},
+      {"TemplatesFanningOut", "game.json", editJson([](json& d) {
+         // Each of f0 .. f11 holds 8 copies of the next: 8^12 objects from a file of 1 KB.
+         for (int i = 0; i < 12; ++i) {
+           json kids = json::array();
+           for (int k = 0; k < 8; ++k) kids.push_back({{"template", "f" + std::to_string(i + 1)}});
+           d["templates"]["f" + std::to_string(i)] = {{"children", kids}};
+         }
+         d["templates"]["f12"] = json::object();
+         return std::string();
+       }),
+       "more than 50000 objects in one scene or template copy (the limit)", Match::FileAndReason},
 
       // Buttons.
       {"ButtonUnknownOperation", "game.json", editJson([](json& d) {
@@ -423,6 +507,11 @@ TEST_P(BrokenDataFile, IsRefusedNamingFileFieldAndReason) {
   EXPECT_EQ(copy.load(error), nullptr);
   if (c.match == Match::Whole) {
     EXPECT_EQ(error, expected);
+  } else if (c.match == Match::FileAndReason) {
+    // Where it fails lies deep in the copies: the file and the reason are what is certain.
+    EXPECT_EQ(error.rfind(copy.path(c.file) + ": ", 0), 0u) << error;
+    ASSERT_GE(error.size(), c.reason.size()) << error;
+    EXPECT_EQ(error.substr(error.size() - c.reason.size()), c.reason) << error;
   } else {
     EXPECT_EQ(error.substr(0, expected.size()), expected) << "whole message: " << error;
     EXPECT_GT(error.size(), expected.size());

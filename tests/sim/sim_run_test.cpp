@@ -467,6 +467,129 @@ INSTANTIATE_TEST_SUITE_P(Sim, SimCommandMistake,
                                                     }}),
                          [](const testing::TestParamInfo<BadCommand>& p) { return std::string(p.param.name); });
 
+// Values out of range, text that is not a name, and places that cannot take a file: each is
+// found before the run starts.
+const std::vector<BadCommand>& outOfRangeCommands() {
+  static const std::vector<BadCommand> cases = {
+      BadCommand{"SecondsInfinite",
+                 [](const TempFolder&) {
+                   return Strings{"--level", "1", "--seconds", "inf"};
+                 },
+                 [](const TempFolder&) {
+                   return Strings{"--seconds", "'inf'", "finite"};
+                 }},
+      BadCommand{"SecondsHuge",
+                 [](const TempFolder&) {
+                   return Strings{"--level", "1", "--seconds", "1e300"};
+                 },
+                 [](const TempFolder&) {
+                   return Strings{"--seconds", "'1e300'", "at most"};
+                 }},
+      BadCommand{"SecondsTooBigForADouble",
+                 [](const TempFolder&) {
+                   return Strings{"--level", "1", "--seconds", "1e400"};
+                 },
+                 [](const TempFolder&) {
+                   return Strings{"--seconds", "'1e400'"};
+                 }},
+      BadCommand{"SecondsNotANumber",
+                 [](const TempFolder&) {
+                   return Strings{"--level", "1", "--seconds", "nan"};
+                 },
+                 [](const TempFolder&) {
+                   return Strings{"--seconds", "'nan'"};
+                 }},
+      BadCommand{"FramesTwoToTheSeventy",
+                 [](const TempFolder&) {
+                   return Strings{"--level", "1", "--frames", "1180591620717411303424"};
+                 },
+                 [](const TempFolder&) {
+                   return Strings{"--frames", "1180591620717411303424", "at most 100000000"};
+                 }},
+      BadCommand{"FramesOneAboveTheLimit",
+                 [](const TempFolder&) {
+                   return Strings{"--level", "1", "--frames", "100000001"};
+                 },
+                 [](const TempFolder&) {
+                   return Strings{"--frames", "100000001"};
+                 }},
+      BadCommand{"SeedTwoToTheEighty",
+                 [](const TempFolder&) {
+                   return Strings{"--level", "1", "--seed", "1208925819614629174706176"};
+                 },
+                 [](const TempFolder&) {
+                   return Strings{"--seed", "1208925819614629174706176", "18446744073709551615"};
+                 }},
+      BadCommand{"SeedWithAFraction",
+                 [](const TempFolder&) {
+                   return Strings{"--level", "1", "--seed", "1.5"};
+                 },
+                 [](const TempFolder&) {
+                   return Strings{"--seed", "'1.5'"};
+                 }},
+      BadCommand{"SetKeyWithANewline",
+                 [](const TempFolder&) {
+                   return Strings{"--level", "1", "--set", "ca\nsh=1"};
+                 },
+                 [](const TempFolder&) {
+                   return Strings{"--set", "'ca\\x0Ash'", "printable ASCII"};
+                 }},
+      BadCommand{"SetKeyWithAControlByte",
+                 [](const TempFolder&) {
+                   return Strings{"--level", "1", "--set", "\x1b[2Jcash=1"};
+                 },
+                 [](const TempFolder&) {
+                   return Strings{"--set", "'\\x1B[2Jcash'"};
+                 }},
+      BadCommand{"SetKeyNotInAscii",
+                 [](const TempFolder&) {
+                   return Strings{"--level", "1", "--set", "caf\xC3\xA9=1"};
+                 },
+                 [](const TempFolder&) {
+                   return Strings{"--set", "'caf\\xC3\\xA9'"};
+                 }},
+      BadCommand{"SetKeyWithASpace",
+                 [](const TempFolder&) {
+                   return Strings{"--level", "1", "--set", "my cash=1"};
+                 },
+                 [](const TempFolder&) {
+                   return Strings{"--set", "'my cash'"};
+                 }},
+      BadCommand{"InputIsAFolder",
+                 [](const TempFolder& tmp) {
+                   return Strings{"--level", "1", "--input", tmp.str()};
+                 },
+                 [](const TempFolder& tmp) {
+                   return Strings{tmp.str(), "folder"};
+                 }},
+      BadCommand{"InputWithANanPosition",
+                 [](const TempFolder& tmp) {
+                   writeText(tmp / "nan.txt", "5 began 0 nan 400\n");
+                   return Strings{"--level", "1", "--input", tmp / "nan.txt"};
+                 },
+                 [](const TempFolder& tmp) {
+                   return Strings{tmp / "nan.txt:1", "'nan 400'", "finite"};
+                 }},
+      BadCommand{"ReportIsAFolder",
+                 [](const TempFolder& tmp) {
+                   return Strings{"--level", "1", "--report", tmp.str()};
+                 },
+                 [](const TempFolder& tmp) {
+                   return Strings{"--report", tmp.str(), "folder"};
+                 }},
+      BadCommand{"ReportOnAFullDevice",
+                 [](const TempFolder&) {
+                   return Strings{"--level", "1", "--report", "/dev/full"};
+                 },
+                 [](const TempFolder&) {
+                   return Strings{"/dev/full", "No space left on device"};
+                 }}};
+  return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(SimLimits, SimCommandMistake, testing::ValuesIn(outOfRangeCommands()),
+                         [](const testing::TestParamInfo<BadCommand>& p) { return std::string(p.param.name); });
+
 TEST(SimCommand, ChosenLevelRunsWithStatusZero) {
   const Outcome r = runBinary({"--level", "4", "--frames", "5", "--store", ":memory:", "--report", "-"});
   ASSERT_EQ(r.status, 0) << r.err;

@@ -1,0 +1,48 @@
+// fuzz target: any bytes as an input script; what parses plays into the touch model with finite
+// positions only, and writes back as a script that parses to the same events
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "platform/input.h"
+#include "sim/input_script.h"
+
+namespace {
+
+[[noreturn]] void fault(const char* what) {
+  std::fprintf(stderr, "fuzz: %s\n", what);
+  std::abort();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  using namespace crowdrun;
+  const std::string text(reinterpret_cast<const char*>(data), size);
+  InputScript script;
+  std::string error;
+  if (!InputScript::parse(text, "script", script, error)) {
+    if (error.rfind("script:", 0) != 0 || error.find('\n') != std::string::npos) fault("refusal without its line");
+    return 0;
+  }
+  InputScript again;
+  if (!InputScript::parse(script.toText(), "again", again, error))
+    fault(("written script does not parse: " + error).c_str());
+  if (again.events().size() != script.events().size()) fault("written script has other events");
+
+  TouchTracker touches;
+  Input input;
+  ScriptPlayer player(script);
+  for (const ScriptEvent& e : script.events()) {
+    player.apply(e.frame, touches);
+    touches.emit(input);
+    for (const Touch& t : input.touches)
+      if (!std::isfinite(t.position.x) || !std::isfinite(t.position.y) || !std::isfinite(t.deltaPosition.x) ||
+          !std::isfinite(t.deltaPosition.y))
+        fault("a touch that is not a finite position");
+  }
+  return 0;
+}
