@@ -19,28 +19,17 @@
 #include "shop/StoreManager.h"
 #include "shop/materialcolor.h"
 #include "sim/sim_run.h"
+#include "support/sim_report.h"
 #include "support/temp_folder.h"
 
 namespace crowdrun {
 namespace {
 
 using json = nlohmann::json;
+using testsupport::eventsOf;
 using testsupport::TempFolder;
 
-json run(SimOptions o) {
-  o.report = "-";
-  std::ostringstream out, err;
-  const int status = runSim(o, out, err);
-  EXPECT_EQ(status, 0) << err.str();
-  return status == 0 ? json::parse(out.str()) : json::object();
-}
-
-std::vector<json> eventsOf(const json& report, const std::string& kind) {
-  std::vector<json> out;
-  for (const auto& e : report["events"])
-    if (e["event"] == kind) out.push_back(e);
-  return out;
-}
+json run(SimOptions o) { return testsupport::simReport(std::move(o)); }
 
 StoreSetting cash(int coins) {
   StoreSetting s;

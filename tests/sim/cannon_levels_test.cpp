@@ -10,35 +10,16 @@
 #include <nlohmann/json.hpp>
 
 #include "sim/sim_run.h"
+#include "support/sim_report.h"
 
 namespace crowdrun {
 namespace {
 
 using json = nlohmann::json;
+using testsupport::eventsOf;
+using testsupport::firstEvent;
 
-json play(SimOptions o) {
-  o.store = ":memory:";
-  o.report = "-";
-  std::ostringstream out, err;
-  const int status = runSim(o, out, err);
-  EXPECT_EQ(status, 0) << err.str();
-  return json::parse(out.str());
-}
-
-// Events of one kind, optionally only those before frame `before`.
-std::vector<json> eventsOf(const json& report, const std::string& kind, long before = -1) {
-  std::vector<json> out;
-  for (const auto& e : report["events"])
-    if (e["event"] == kind && (before < 0 || e["frame"].get<long>() < before)) out.push_back(e);
-  return out;
-}
-
-const json* firstEvent(const json& report, const std::string& kind, const std::string& field = {},
-                       const std::string& value = {}) {
-  for (const auto& e : report["events"])
-    if (e["event"] == kind && (field.empty() || e.value(field, "") == value)) return &e;
-  return nullptr;
-}
+json play(SimOptions o) { return testsupport::simReport(std::move(o)); }
 
 class CannonLevel : public testing::TestWithParam<int> {};
 
@@ -56,7 +37,7 @@ TEST_P(CannonLevel, TheWaveTheCoinsPerRunnerShotTheWinAndTheNextLevel) {
   const long nextLoad = loads[1]["frame"].get<long>();
 
   // Ten runners across the lane.
-  const auto spawned = eventsOf(r, "runner spawned", nextLoad);
+  const auto spawned = eventsOf(r, "runner spawned", 0, nextLoad);
   ASSERT_EQ(spawned.size(), 10u);
   for (const auto& e : spawned) {
     const double x = std::stod(e["x"].get<std::string>());
@@ -65,14 +46,14 @@ TEST_P(CannonLevel, TheWaveTheCoinsPerRunnerShotTheWinAndTheNextLevel) {
   }
 
   // Each runner is shot or reaches the cannon before the end, and each shot pays 20 at once.
-  const auto shot = eventsOf(r, "runner shot", nextLoad);
-  const auto through = eventsOf(r, "runner reached the cannon", nextLoad);
+  const auto shot = eventsOf(r, "runner shot", 0, nextLoad);
+  const auto through = eventsOf(r, "runner reached the cannon", 0, nextLoad);
   EXPECT_EQ(shot.size() + through.size(), 10u);
   EXPECT_GT(shot.size(), 0u) << "the autopilot hit nothing";
   for (std::size_t i = 0; i < shot.size(); ++i)
     EXPECT_EQ(shot[i]["cash"], std::to_string(20 * (i + 1))) << "shot " << i;
-  EXPECT_GT(eventsOf(r, "cannon shot", nextLoad).size(), 0u);
-  EXPECT_TRUE(eventsOf(r, "coins paid", nextLoad).empty());  // the arena pays nothing here
+  EXPECT_GT(eventsOf(r, "cannon shot", 0, nextLoad).size(), 0u);
+  EXPECT_TRUE(eventsOf(r, "coins paid", 0, nextLoad).empty());  // the arena pays nothing here
 
   // The win panel 36 seconds after the wave began, its button 4 seconds (240 frames) later.
   const json* panel = firstEvent(r, "panel shown", "panel", "Win");

@@ -9,34 +9,16 @@
 
 #include "scenes/game_data.h"
 #include "sim/sim_run.h"
+#include "support/sim_report.h"
 
 namespace crowdrun {
 namespace {
 
 using json = nlohmann::json;
+using testsupport::eventsOf;
+using testsupport::firstEvent;
 
-json play(SimOptions o) {
-  o.store = ":memory:";
-  o.report = "-";
-  std::ostringstream out, err;
-  const int status = runSim(o, out, err);
-  EXPECT_EQ(status, 0) << err.str();
-  return json::parse(out.str());
-}
-
-std::vector<json> eventsOf(const json& report, const std::string& kind) {
-  std::vector<json> out;
-  for (const auto& e : report["events"])
-    if (e["event"] == kind) out.push_back(e);
-  return out;
-}
-
-const json* firstEvent(const json& report, const std::string& kind, const std::string& field = {},
-                       const std::string& value = {}) {
-  for (const auto& e : report["events"])
-    if (e["event"] == kind && (field.empty() || e.value(field, "") == value)) return &e;
-  return nullptr;
-}
+json play(SimOptions o) { return testsupport::simReport(std::move(o)); }
 
 struct Win {
   int level;

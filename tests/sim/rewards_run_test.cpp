@@ -11,12 +11,14 @@
 
 #include "sim/run_start.h"
 #include "sim/sim_run.h"
+#include "support/sim_report.h"
 #include "support/temp_folder.h"
 
 namespace crowdrun {
 namespace {
 
 using json = nlohmann::json;
+using testsupport::eventsOf;
 using testsupport::TempFolder;
 
 // A headless run with an input script (one event per line) and `sets` ("KEY=VALUE").
@@ -38,16 +40,7 @@ json run(int level, double seconds, const std::string& script, const std::vector
     EXPECT_TRUE(parseStoreSetting(s, st, error)) << error;
     o.sets.push_back(st);
   }
-  std::ostringstream out, err;
-  EXPECT_EQ(runSim(o, out, err), 0) << err.str();
-  return json::parse(out.str());
-}
-
-std::vector<json> eventsOf(const json& report, const std::string& kind) {
-  std::vector<json> out;
-  for (const auto& e : report["events"])
-    if (e["event"] == kind) out.push_back(e);
-  return out;
+  return testsupport::simReport(std::move(o));
 }
 
 int storeInt(const json& report, const char* key) { return report["store"].value(key, 0); }

@@ -10,20 +10,16 @@
 #include <nlohmann/json.hpp>
 
 #include "sim/sim_run.h"
+#include "support/sim_report.h"
 
 namespace crowdrun {
 namespace {
 
 using json = nlohmann::json;
+using testsupport::eventsOf;
+using testsupport::frameOf;
 
-json play(SimOptions o) {
-  o.store = ":memory:";
-  o.report = "-";
-  std::ostringstream out, err;
-  const int status = runSim(o, out, err);
-  EXPECT_EQ(status, 0) << err.str();
-  return json::parse(out.str());
-}
+json play(SimOptions o) { return testsupport::simReport(std::move(o)); }
 
 json autopilot(int level, double seconds) {
   SimOptions o;
@@ -31,19 +27,6 @@ json autopilot(int level, double seconds) {
   o.autopilot = true;
   o.seconds = seconds;
   return play(o);
-}
-
-long frameOf(const json& e) { return e["frame"].get<long>(); }
-
-// Events of one kind in frames [from, to), optionally with one field's value.
-std::vector<json> eventsOf(const json& report, const std::string& kind, long from = 0, long to = -1,
-                           const std::string& field = {}, const std::string& value = {}) {
-  std::vector<json> out;
-  for (const auto& e : report["events"])
-    if (e["event"] == kind && frameOf(e) >= from && (to < 0 || frameOf(e) < to) &&
-        (field.empty() || e.value(field, "") == value))
-      out.push_back(e);
-  return out;
 }
 
 // The frame the run's second scene load happened at: the end of the first level played.
