@@ -49,8 +49,11 @@ void checktoactivepanal::btnpressed() {
   ui->setActive(false);
 }
 
+// The member held may be gone already (knocked out before the hand-over): nothing to hand over then.
 void checktoactivepanal::steering(bool on) {
-  if (Behaviour* swipe = asd->behaviourNamed("SwipeDetector")) swipe->setEnabled(on);
+  GameObject* member = asd.get();
+  if (!member) return;
+  if (Behaviour* swipe = member->behaviourNamed("SwipeDetector")) swipe->setEnabled(on);
 }
 
 }  // namespace crowdrun

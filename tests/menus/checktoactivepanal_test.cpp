@@ -107,6 +107,15 @@ TEST_F(StartMenu, NeverGivesTheSteeringBackOnceTheArenaIsReached) {
   EXPECT_TRUE(menu->enabled()) << "keeps looking, and keeps doing nothing";
 }
 
+TEST_F(StartMenu, AHeldMemberKnockedOutBeforeTheHandOverLeavesNothingToHandOver) {
+  engine.scene()->destroy(object("leader"));
+  run(2);  // held off while it is gone
+  menu->check = false;
+  run(1);
+  EXPECT_EQ(canvasMode(), Canvas::Mode::ScreenOverlay);
+  EXPECT_FALSE(menu->enabled());
+}
+
 TEST_F(StartMenu, TheStartButtonLeavesTheMenu) {
   auto& ads = static_cast<SimulatedAdvertising&>(engine.context().ads());
   Testing::instance->showbannerbelow();
