@@ -142,6 +142,7 @@ DesktopApp::~DesktopApp() {
     ImGui::DestroyContext();
   }
   theme_.reset();
+  if (gl_ && frameFence_) glDeleteSync(static_cast<GLsync>(frameFence_));
   if (gl_) {
     // A context still current when deleted is only marked for deletion, and outlives the driver.
     SDL_GL_MakeCurrent(window_, nullptr);
@@ -274,6 +275,13 @@ void DesktopApp::draw(Scene& scene, RgbImage* capture) {
   if (capture) *capture = Screenshot::read(dw, dh);
   times_.draw = nowMs() - start;
   SDL_GL_SwapWindow(window_);
+  // At most one frame waits in the driver: one that takes frames faster than it draws them (no
+  // vsync, a software renderer) would otherwise keep ever more of them in memory.
+  if (frameFence_) {
+    glClientWaitSync(static_cast<GLsync>(frameFence_), GL_SYNC_FLUSH_COMMANDS_BIT, 1'000'000'000);
+    glDeleteSync(static_cast<GLsync>(frameFence_));
+  }
+  frameFence_ = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
 }
 
 bool DesktopApp::step(Engine& engine, const BeforeFrame& before, RgbImage* capture) {

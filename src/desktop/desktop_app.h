@@ -109,6 +109,7 @@ class DesktopApp {
 
   SDL_Window* window_ = nullptr;
   void* gl_ = nullptr;
+  void* frameFence_ = nullptr;  // the last frame's GL fence
   bool sdlStarted_ = false;
   bool imguiStarted_ = false;
   bool closed_ = false;

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -106,6 +107,28 @@ TEST_F(PlayCommand, PlaysAnInputScriptAndRecordsTheRun) {
   ASSERT_TRUE(Screenshot::readPng(at("level.png"), img, error)) << error;
   expectNotBlank(img, "level 1");
   EXPECT_TRUE(fs::exists(at("recorded.txt")));
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;  // freed memory is held back in quarantine: peaks say nothing
+#else
+constexpr bool kSanitized = false;
+#endif
+
+// A screenshot run draws as fast as it can: frames the driver has not drawn yet must not pile up.
+TEST_F(PlayCommand, AFastRunDoesNotGrowWithItsFrames) {
+  if (kSanitized) GTEST_SKIP() << "memory peaks are not comparable under the address sanitizer";
+  auto peakKb = [] {
+    rusage u{};
+    ::getrusage(RUSAGE_CHILDREN, &u);
+    return static_cast<long>(u.ru_maxrss);
+  };
+  ASSERT_EQ(run({"--store", ":memory:", "--level", "1", "--frames", "100", "--screenshot", at("a.png")}).status, 0);
+  const long shortRun = peakKb();
+  ASSERT_EQ(run({"--store", ":memory:", "--level", "1", "--frames", "400", "--screenshot", at("b.png")}).status, 0);
+  const long longRun = peakKb();  // the larger of both runs' peaks
+  EXPECT_LE(longRun - shortRun, 32 * 1024)
+      << "peak of 100 frames " << shortRun << " KB, of 400 frames " << longRun << " KB";
 }
 
 TEST_F(PlayCommand, BadOptionsFilesAndPlacesGiveOneLineAndStatusTwo) {
