@@ -19,6 +19,7 @@
 #include "platform/engine.h"
 #include "platform/scene.h"
 #include "scenes/behaviour_registry.h"
+#include "scenes/layout_entries.h"
 
 namespace crowdrun {
 
@@ -27,6 +28,7 @@ using json = nlohmann::json;
 struct SourceFile {
   std::string path;
   json doc;
+  int sameAs = 0;  // a layout that starts with another level's objects ("sameAs": that level)
 };
 
 struct GameDataFiles {
@@ -475,8 +477,9 @@ constexpr SceneNeed kSceneNeeds[] = {
 // ---- building objects ----------------------------------------------------------------------------
 class Builder {
  public:
-  Builder(Scene& scene, const json& root, std::string file, std::string& error)
-      : scene_(scene), root_(root), r_{error, std::move(file)} {}
+  // `shared`, for a layout, is the game file: its animator presets serve the layout as well.
+  Builder(Scene& scene, const json& root, std::string file, std::string& error, const json* shared = nullptr)
+      : scene_(scene), root_(root), shared_(shared), r_{error, std::move(file)} {}
 
   bool materials() {
     auto it = root_.find("materials");
@@ -500,11 +503,12 @@ class Builder {
       const std::string name = t.key();
       const std::string file = source.path;
       const json* rootDoc = &root_;
-      scene_.registerTemplate(name, [data, desc, name, file, rootDoc](Scene& scene) -> GameObject& {
+      const json* shared = shared_;
+      scene_.registerTemplate(name, [data, desc, name, file, rootDoc, shared](Scene& scene) -> GameObject& {
         std::string error;
         TemplateBuilding building(name);
         BudgetScope budget(false);
-        Builder b(scene, *rootDoc, file, error);
+        Builder b(scene, *rootDoc, file, error, shared);
         GameObject* made = b.object(*desc, nullptr, "templates." + name);
         if (made) b.resolve(made);
         if (!error.empty()) scene.ctx().log().write("template " + name + ": " + error);
@@ -531,14 +535,32 @@ class Builder {
     return true;
   }
 
+  // A list of entries: an entry with "row" or "grid" makes one object per place it names.
   bool objects(const json& list, GameObject* parent, const std::string& where) {
     if (!list.is_array()) return r_.fail(where, "expected an array of objects");
-    for (std::size_t i = 0; i < list.size(); ++i)
-      if (!object(list[i], parent, where + "[" + std::to_string(i) + "]")) return false;
+    std::vector<Vec3> places;
+    for (std::size_t i = 0; i < list.size(); ++i) {
+      const std::string w = where + "[" + std::to_string(i) + "]";
+      const json& entry = list[i];
+      EntryFault fault;
+      if (!entryPlaces(entry, places, fault)) {
+        std::string name = "object";
+        if (auto n = entry.find("name"); n != entry.end() && n->is_string()) name = n->get<std::string>();
+        return r_.fail(w + " (" + name + ")" + fault.where, fault.reason);
+      }
+      if (places.empty()) {
+        if (!object(entry, parent, w)) return false;
+        continue;
+      }
+      for (const Vec3& place : places)
+        if (!object(entry, parent, w, &place)) return false;
+    }
     return true;
   }
 
-  GameObject* object(const json& j, GameObject* parent, std::string where) {
+  // `place`, when given, is the position already read from the entry ("at", "position", or one
+  // place of its row or grid).
+  GameObject* object(const json& j, GameObject* parent, std::string where, const Vec3* place = nullptr) {
     BudgetScope scope(false);
     ObjectBudget& budget = *tBudget;
     if (budget.made >= kMaxSceneObjects)
@@ -555,11 +577,12 @@ class Builder {
     std::string name = "object";
     if (auto n = j.find("name"); n != j.end() && !r_.text(*n, where + ".name", name)) return nullptr;
     where += " (" + name + ")";
-    if (!r_.onlyKeys(j, where,
-                     {"name",     "tag",       "active",    "panel",      "position", "rotation", "scale",
-                      "template", "renderer",  "particles", "camera",     "line",     "animator", "legacyAnimation",
-                      "audio",    "widget",    "text",      "slider",     "image",    "canvas",   "button",
-                      "collider", "colliders", "rigidbody", "behaviours", "children"}))
+    if (!r_.onlyKeys(
+            j, where,
+            {"name",       "tag",       "active", "panel",  "position", "rotation",        "scale",     "template",
+             "renderer",   "particles", "camera", "line",   "animator", "legacyAnimation", "audio",     "widget",
+             "text",       "slider",    "image",  "canvas", "button",   "collider",        "colliders", "rigidbody",
+             "behaviours", "children",  "at",     "row",    "grid"}))
       return nullptr;
 
     GameObject* o = nullptr;
@@ -586,8 +609,14 @@ class Builder {
       o->setPanel(flag);
     }
     Vec3 p = o->localPosition();
-    if (auto v = j.find("position"); v != j.end()) {
-      if (!r_.vec3(*v, where + ".position", p)) return nullptr;
+    if (!place && (j.contains("row") || j.contains("grid")))
+      return r_.fail(where + (j.contains("row") ? ".row" : ".grid"), "only an entry of a list of objects can repeat"),
+             nullptr;
+    const char* positionKey = j.contains("at") ? "at" : "position";
+    if (place) {
+      o->setLocalPosition(*place);
+    } else if (auto v = j.find(positionKey); v != j.end()) {
+      if (!r_.vec3(*v, where + "." + positionKey, p)) return nullptr;
       o->setLocalPosition(p);
     }
     if (auto v = j.find("rotation"); v != j.end()) {
@@ -835,12 +864,18 @@ class Builder {
   bool animator(const json& v, GameObject& o, const std::string& w) {
     const json* desc = &v;
     if (v.is_string()) {
-      // A named parameter set from the file's "animators".
-      auto sets = root_.find("animators");
+      // A named parameter set from the file's "animators", else from the game file's.
       const std::string name = v.get<std::string>();
-      if (sets == root_.end() || !sets->is_object() || !sets->contains(name))
-        return r_.fail(w, "no animator preset named \"" + name + "\"");
-      desc = &(*sets)[name];
+      desc = nullptr;
+      for (const json* doc : {&root_, shared_}) {
+        if (!doc) continue;
+        auto sets = doc->find("animators");
+        if (sets != doc->end() && sets->is_object() && sets->contains(name)) {
+          desc = &(*sets)[name];
+          break;
+        }
+      }
+      if (!desc) return r_.fail(w, "no animator preset named \"" + name + "\"");
     }
     if (!r_.isObject(*desc, w) || !r_.onlyKeys(*desc, w, {"bool", "float", "int"})) return false;
     Animator& a = o.add<Animator>();
@@ -950,6 +985,7 @@ class Builder {
 
   Scene& scene_;
   const json& root_;
+  const json* shared_;
   Reader r_;
   std::vector<PendingRef> refs_;
 };
@@ -976,13 +1012,14 @@ bool buildInto(Scene& scene, const std::shared_ptr<const GameDataFiles>& data, b
   if (game)
     for (const auto& lf : data->levels) {
       if (!lf) continue;
-      auto lb = std::make_unique<Builder>(scene, lf->doc, lf->path, error);
+      auto lb = std::make_unique<Builder>(scene, lf->doc, lf->path, error, &data->game.doc);
       if (!lb->materials() || !lb->templates(data, *lf)) return false;
       layoutBuilders.push_back(std::move(lb));
     }
   if (auto objs = main.doc.find("objects"); objs != main.doc.end())
     if (!b.objects(*objs, nullptr, "objects")) return false;
   std::vector<std::pair<Builder*, GameObject*>> layouts;
+  std::vector<std::unique_ptr<Builder>> sharedBuilders;
   if (game) {
     std::size_t next = 0;
     for (int level = 1; level <= kLevelCount; ++level) {
@@ -990,6 +1027,16 @@ bool buildInto(Scene& scene, const std::shared_ptr<const GameDataFiles>& data, b
       root.setActive(false);  // only the chosen level's layout is ever made active
       const auto& lf = data->levels[static_cast<std::size_t>(level - 1)];
       if (!lf) continue;
+      if (lf->sameAs) {
+        // The other level's objects first, named by its own file; a builder of their own, so that
+        // their names resolve within this layout.
+        const SourceFile& other = *data->levels[static_cast<std::size_t>(lf->sameAs - 1)];
+        auto sb = std::make_unique<Builder>(scene, other.doc, other.path, error, &data->game.doc);
+        if (auto objs = other.doc.find("objects"); objs != other.doc.end())
+          if (!sb->objects(*objs, &root, "objects")) return false;
+        layouts.emplace_back(sb.get(), &root);
+        sharedBuilders.push_back(std::move(sb));
+      }
       Builder* lb = layoutBuilders[next++].get();
       if (auto objs = lf->doc.find("objects"); objs != lf->doc.end())
         if (!lb->objects(*objs, &root, "objects")) return false;
@@ -1050,13 +1097,36 @@ std::shared_ptr<const GameData> GameData::fromTexts(const GameDataTexts& texts, 
     if (i >= texts.levels.size() || !texts.levels[i]) continue;
     SourceFile lf;
     if (!parseJson(texts.levels[i]->path, texts.levels[i]->text, lf, error)) return nullptr;
-    if (!validateFile(lf, {"level", "materials", "animators", "templates", "objects"}, error)) return nullptr;
+    if (!validateFile(lf, {"level", "sameAs", "materials", "animators", "templates", "objects"}, error)) return nullptr;
     if (auto n = lf.doc.find("level");
         n != lf.doc.end() && (!n->is_number_integer() || n->get<std::int64_t>() != level)) {
       error = lf.path + ": level: expected " + std::to_string(level) + ", got " + describe(*n);
       return nullptr;
     }
+    if (auto n = lf.doc.find("sameAs"); n != lf.doc.end()) {
+      if (!n->is_number_integer() || n->get<std::int64_t>() < 1 || n->get<std::int64_t>() > kLevelCount ||
+          n->get<std::int64_t>() == level) {
+        error = lf.path + ": sameAs: expected the number of another level (1 to " + std::to_string(kLevelCount) +
+                "), got " + describe(*n);
+        return nullptr;
+      }
+      lf.sameAs = static_cast<int>(n->get<std::int64_t>());
+    }
     files->levels[i] = std::move(lf);
+  }
+  // A layout shares the objects of a level whose file is there and shares no one else's.
+  for (const auto& lf : files->levels) {
+    if (!lf || !lf->sameAs) continue;
+    const auto& other = files->levels[static_cast<std::size_t>(lf->sameAs - 1)];
+    if (!other) {
+      error = lf.value().path + ": sameAs: level " + std::to_string(lf->sameAs) + " has no layout file";
+      return nullptr;
+    }
+    if (other->sameAs) {
+      error = lf.value().path + ": sameAs: level " + std::to_string(lf->sameAs) +
+              " itself starts from another level's layout (share the first one)";
+      return nullptr;
+    }
   }
 
   // Build both scenes once, untouched by any service, to find every fault now rather than mid-run.
@@ -1083,7 +1153,7 @@ std::shared_ptr<const GameData> GameData::fromTexts(const GameDataTexts& texts, 
     if (!b.checkTemplates() || !error.empty()) return nullptr;
     for (const auto& lf : files->levels) {
       if (!game || !lf) continue;
-      Builder lb(scene, lf->doc, lf->path, error);
+      Builder lb(scene, lf->doc, lf->path, error, &files->game.doc);
       if (!lb.checkTemplates() || !error.empty()) return nullptr;
     }
   }

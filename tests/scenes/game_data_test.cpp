@@ -104,6 +104,29 @@ Found behaviour(json& doc, const std::string& objectName, const std::string& typ
 
 json& fields(const Found& b) { return (*b.value)["fields"]; }
 
+// An idle character written out in full, as layouts were once all written, added to a layout.
+Found appendIdle(json& doc) {
+  doc["objects"].push_back(json::parse(R"({"name": "idle", "position": [0, 1, 20],
+    "renderer": {"mesh": "character", "material": "idle"}, "animator": "character",
+    "collider": {"shape": "capsule", "radius": 0.5, "height": 2.0, "trigger": true},
+    "behaviours": [{"type": "asissstans", "fields": {"assistanGenerate": "companion"}}]})"));
+  return object(doc, "idle");
+}
+
+// The objects a layout's entries make: one each, or the count of a row or grid.
+std::size_t placedObjects(const json& layout) {
+  std::size_t n = 0;
+  for (const json& e : layout["objects"]) {
+    if (e.contains("row"))
+      n += e["row"]["count"].get<std::size_t>();
+    else if (e.contains("grid"))
+      n += e["grid"]["count"].get<std::size_t>();
+    else
+      ++n;
+  }
+  return n;
+}
+
 // ---- broken files ------------------------------------------------------------------------------
 // Breaks `file` in a data copy and returns the place in it the message must name ("" for the
 // file as a whole).
@@ -192,7 +215,7 @@ const std::vector<Broken>& brokenCases() {
        }),
        "unknown field"},
       {"UnknownKeyInLayout", "levels/01.json", editJson([](json& d) {
-         Found o = object(d, "idle");
+         Found o = appendIdle(d);
          (*o.value)["speed"] = 2;
          return o.where + ".speed";
        }),
@@ -286,14 +309,15 @@ const std::vector<Broken>& brokenCases() {
        }),
        "no material named \"castlePurple\""},
       {"UnknownMaterialInLayout", "levels/01.json", editJson([](json& d) {
-         Found o = object(d, "idle");
+         Found o = appendIdle(d);
          (*o.value)["renderer"]["material"] = "gold";
          return o.where + ".renderer.material";
        }),
        "no material named \"gold\""},
       {"UnknownAnimatorInLayout", "levels/01.json", editJson([](json& d) {
-         (*d.find("objects"))[1]["animator"] = "dancer";
-         return std::string("objects[1] (idle).animator");
+         Found o = appendIdle(d);
+         (*o.value)["animator"] = "dancer";
+         return o.where + ".animator";
        }),
        "no animator preset named \"dancer\""},
       {"TemplateHoldingItself", "game.json", editJson([](json& d) {
@@ -363,18 +387,19 @@ const std::vector<Broken>& brokenCases() {
        }),
        "must be above 0 on every axis, got 0"},
       {"ScaleNegativeOnOneAxis", "levels/01.json", editJson([](json& d) {
-         Found o = object(d, "idle");
+         Found o = appendIdle(d);
          (*o.value)["scale"] = json::array({1, -1, 1});
          return o.where + ".scale";
        }),
        "must be above 0 on every axis, got [1,-1,1]"},
       {"CapsuleShorterThanItsCaps", "levels/01.json", editJson([](json& d) {
-         Found o = object(d, "idle");
+         Found o = appendIdle(d);
          (*o.value)["collider"]["height"] = 0.75;
          return o.where + ".collider.height";
        }),
        "a capsule's height (0.75) counts both caps, so it must be at least twice its radius (0.5)"},
       {"BehaviourTemplateLeftOut", "levels/01.json", editJson([](json& d) {
+         appendIdle(d);
          Found b = behaviour(d, "idle", "asissstans");
          fields(b).erase("assistanGenerate");
          return b.where + " (asissstans).fields.assistanGenerate";
@@ -572,7 +597,7 @@ TEST(GameDataLoad, RealDataLoadsWithEveryLayoutItHas) {
   ASSERT_NE(level1, nullptr);
   EXPECT_FALSE(level1->activeSelf());
   json layout = json::parse(readText(fs::path(dir) / "levels" / "01.json"));
-  EXPECT_EQ(level1->children().size(), layout["objects"].size());
+  EXPECT_EQ(level1->children().size(), placedObjects(layout));
 }
 
 TEST(GameDataLoad, EmptyLayoutsFolderGivesThirtyTwoEmptySlots) {
@@ -610,7 +635,7 @@ TEST(GameDataLoad, LayoutGoesToTheSlotOfItsFileName) {
   std::string before;
   const int layouts = copy.load(before)->layoutCount();
   json layout = copy.read("levels/01.json");
-  const std::size_t objects = layout["objects"].size();
+  const std::size_t objects = placedObjects(layout);
   layout["level"] = empty;
   char moved[32];
   std::snprintf(moved, sizeof moved, "levels/%02d.json", empty);

@@ -124,6 +124,9 @@ TEST_F(PickupsOnGameData, TheShieldDomeCoversTheCrowdWhileTheShieldIsUp) {
   EXPECT_FALSE(under(*dome, crowd));
   EXPECT_FALSE(dome->activeSelf());
   const std::size_t members = crowd.childCount();
+  // The start menu holds the leader's steering, which re-tags the crowd, until the game begins;
+  // no recruit stands beside the start to do it instead.
+  crowd.child(0)->behaviourNamed("SwipeDetector")->setEnabled(true);
 
   platorm::instance->shieldon();
   engine_->frame(kFrame);
