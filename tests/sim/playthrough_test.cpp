@@ -54,7 +54,9 @@ TEST_P(AutopilotWins, FromTheMenuToTheNextLevel) {
   } else {
     ASSERT_EQ(paid.size(), 1u);
     EXPECT_EQ(paid[0]["amount"], std::to_string(w.coins));
-    EXPECT_EQ(paid[0]["cash"], std::to_string(w.coins));
+    // On top of the coins taken on the track, 20 each.
+    const auto taken = eventsOf(r, "coin taken", 0, loads[1]["frame"].get<long>());
+    EXPECT_EQ(paid[0]["cash"], std::to_string(w.coins + 20 * static_cast<int>(taken.size())));
   }
   // The win panel, then its continue button four real seconds (240 frames) later, pressed.
   const json* panel = firstEvent(r, "panel shown", "panel", "Win");

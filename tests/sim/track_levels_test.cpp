@@ -54,7 +54,9 @@ TEST(TrackLevels, LevelTwoCoinsAKeyBarriersAndTheWin) {
   const auto keys = eventsOf(r, "key taken", 0, end);
   ASSERT_EQ(keys.size(), 1u);
   EXPECT_EQ(keys[0]["keys"], "1");
-  EXPECT_EQ(r["store"]["keys"], 1);
+  // Held in the store, with those of the levels played after it in the same run.
+  const auto allKeys = eventsOf(r, "key taken");
+  EXPECT_EQ(r["store"]["keys"], allKeys.size());
   EXPECT_EQ(r["store"]["noofkey"], 1);
   // The gate is narrower than the crowd: members that go, go on the track, before the arena.
   const auto arena = eventsOf(r, "arena entered", 0, end);
