@@ -1,5 +1,5 @@
 // every level played headless by the autopilot and won; and the places a player used to be left
-// stuck: a crowd that stops at the arena, a finger held on the start menu
+// stuck: a crowd that stops at the arena, a finger held on the start menu, a crowd off the track
 #include <string>
 #include <vector>
 
@@ -86,6 +86,24 @@ TEST(NeverStuck, AFingerHeldOnTheStartMenuMovesNobody) {
   EXPECT_DOUBLE_EQ(r["crowd"]["front"].get<double>(), 2.0);
   EXPECT_DOUBLE_EQ(r["crowd"]["back"].get<double>(), 2.0);
 }
+
+// Before, a crowd steered off the track ran on beside it for ever, with nothing to end the level.
+class SteeredOff : public testing::TestWithParam<int> {};
+
+TEST_P(SteeredOff, TheCrowdIsLostAndTheLevelWithIt) {
+  SimOptions o;
+  o.level = GetParam();
+  o.input = std::string(CROWDRUN_TEST_DATA) + "/scripts/steer_off_left.txt";
+  o.seconds = 12;
+  const json r = play(o);
+  EXPECT_EQ(r["crowd"]["members"], 0);
+  EXPECT_TRUE(eventsOf(r, "arena entered").empty());
+  ASSERT_EQ(eventsOf(r, "level lost").size(), 1u) << r["events"].dump(1);
+  for (const auto& e : eventsOf(r, "member lost")) EXPECT_EQ(e["cause"], "barrier");
+}
+
+INSTANTIATE_TEST_SUITE_P(NeverStuck, SteeredOff, testing::Values(1, 4, 6, 18, 32),
+                         [](const testing::TestParamInfo<int>& p) { return "Level" + std::to_string(p.param); });
 
 }  // namespace
 }  // namespace crowdrun
