@@ -32,20 +32,21 @@ bool shownObject(const GameObject* o) { return o && o->activeInHierarchy(); }
 
 }  // namespace
 
-int HudOverlay::crowdSize(const Scene& scene, Vec3* centre, float* top) {
+int HudOverlay::crowdSize(const Scene& scene, Vec3* front, float* top) {
   const GameObject* parent = scene.findWithTag(tags::Player);
   if (!parent) return 0;
   int n = 0;
-  Vec3 sum{0.0f};
+  Vec3 frontmost{0.0f, 0.0f, -1e9f};
   float highest = -1e9f;
   for (const GameObject* m : parent->children()) {
     if (!m->activeInHierarchy() || m->destroyRequested()) continue;
     if (!m->compareTag(tags::Companion) && !m->compareTag(tags::Shielded)) continue;
     ++n;
-    sum += m->position();
+    if (m->position().z > frontmost.z) frontmost = m->position();
     highest = std::max(highest, m->position().y + m->lossyScale().y);
   }
-  if (centre && n > 0) *centre = sum / static_cast<float>(n);
+  // The bubble goes over the crowd's front: stragglers behind or beside the track do not drag it off.
+  if (front && n > 0) *front = frontmost;
   if (top) *top = highest;
   return n;
 }

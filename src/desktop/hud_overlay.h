@@ -56,8 +56,9 @@ class HudOverlay {
   const Shown& shown() const { return shown_; }
   const std::vector<Popup>& popups() const { return popups_; }
 
-  // The crowd members the display counts: the active children of the crowd's parent object.
-  static int crowdSize(const Scene& scene, Vec3* centre = nullptr, float* top = nullptr);
+  // The crowd members the display counts: the active children of the crowd's parent object, with
+  // where the frontmost stands and the height of the tallest head.
+  static int crowdSize(const Scene& scene, Vec3* front = nullptr, float* top = nullptr);
 
  private:
   void popUp(int amount);

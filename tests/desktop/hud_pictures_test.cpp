@@ -1,8 +1,10 @@
 // pictures of the heads-up display over the game's own level 1: the crowd's bubble and its joins,
 // the level and the coin total as the store holds them, a settings panel that takes the presses,
 // and a vibration that shakes the camera without moving the picture or showing its edges
+#include <cmath>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -98,6 +100,67 @@ TEST_F(HudPictures, TheBubbleShowsTheCrowdsSizeAndEachJoinPopsUp) {
   EXPECT_LE(join.amount, now - before);
   const PixelRect popup{shown.bubbleAt + Vec2{20.0f, -20.0f}, shown.bubbleAt + Vec2{160.0f, 110.0f}};
   EXPECT_GT(countNear(img, popup, kJoin, 60.0f), 20) << "the \"+" << join.amount << "\" beside the bubble";
+}
+
+// The camera in the arena takes in the whole fight: every member and every enemy on the arena
+// is on the screen, and the enemies show in their colour where they stand.
+TEST_F(HudPictures, TheBattleIsInViewBothSides) {
+  // The second time the member the follow camera keeps to is left behind on the track, as a
+  // member stopped by a barrier or a hazard would be.
+  for (bool straggler : {false, true}) {
+    SCOPED_TRACE(straggler);
+    startLevel(1, 0);
+    shoot(3);
+    pressButton("startbtn");
+    shoot(150);
+    bool down = false;  // one finger, held from here on
+    auto hold = [&down](std::uint64_t, TouchTracker& touches, Scene&) {
+      if (!down) touches.down(0, {360.0f, 400.0f});
+      down = true;
+    };
+    for (int i = 0; i < 1500 && engine_->scene()->findAllWithTag(tags::Enemy).empty(); ++i) shoot(1, hold);
+    const std::vector<GameObject*> enemies = engine_->scene()->findAllWithTag(tags::Enemy);
+    ASSERT_FALSE(enemies.empty()) << "the enemy team never came out";
+    if (straggler) {
+      GameObject& first = *engine_->scene()->findWithTag(tags::Player)->child(0);
+      first.setPosition(first.position() - Vec3{0.0f, 0.0f, 60.0f});
+      if (RigidBody* body = first.rigidBody()) body->setKinematic(true);
+    }
+    const RgbImage img = shoot(40);  // the camera settles
+    const Scene& scene = *engine_->scene();
+    const Camera& cam = *scene.mainCamera()->get<Camera>();
+    const GameObject* arena = scene.findByName("arena");
+    auto onArena = [arena](const GameObject& o) {
+      const Vec3 d = o.position() - arena->position();
+      return std::fabs(d.x) <= arena->lossyScale().x * 0.5f && std::fabs(d.z) <= arena->lossyScale().z * 0.5f;
+    };
+    auto onScreen = [&cam](const GameObject& o, Vec3& p) {
+      p = cam.worldToScreen(o.position(), {720.0f, 1280.0f});
+      return p.z > 0.0f && p.x > 0.0f && p.x < 720.0f && p.y > 0.0f && p.y < 1280.0f;
+    };
+    int members = 0, shownEnemies = 0;
+    for (const GameObject* m : scene.findWithTag(tags::Player)->children()) {
+      if (!m->activeInHierarchy() || !onArena(*m)) continue;
+      ++members;
+      Vec3 p;
+      EXPECT_TRUE(onScreen(*m, p)) << m->name() << " is off the screen at " << p.x << "," << p.y;
+    }
+    const Colour enemyColour = scene.materialColour("enemy");
+    for (const GameObject* e : scene.findAllWithTag(tags::Enemy)) {
+      if (!e->activeInHierarchy()) continue;
+      Vec3 p;
+      EXPECT_TRUE(onScreen(*e, p)) << "an enemy is off the screen at " << p.x << "," << p.y;
+      int red = 0;
+      for (float dx = -6.0f; dx <= 6.0f; dx += 3.0f)
+        for (float dy = -12.0f; dy <= 12.0f; dy += 3.0f)
+          if (sameHue(pixel(img, {p.x + dx, p.y + dy}), enemyColour)) ++red;
+      if (red > 0) ++shownEnemies;
+    }
+    EXPECT_GT(members, 0);
+    EXPECT_GT(shownEnemies, 0) << "no enemy shows where it stands";
+    shoot(1, [](std::uint64_t, TouchTracker& touches, Scene&) { touches.up(0, {360.0f, 400.0f}); });
+    engine_.reset();
+  }
 }
 
 TEST_F(HudPictures, TheLevelAndTheCoinsAreTheStoresAndPaidCoinsCountUp) {

@@ -1,0 +1,62 @@
+// arena view: while the enemy team is out, the follow camera backs off to take in the whole
+// fight, every crowd member and every enemy, keeping its angle
+#include "runner/arenaview.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/tags.h"
+#include "level/platorm.h"
+
+namespace crowdrun {
+
+void arenaview::bindFields(FieldBinder& f) {
+  f.field("margin", margin);
+  f.field("nearest", nearest);
+  f.field("catchUp", catchUp);
+  f.field("screenAspect", screenAspect);
+}
+
+// ---- late in the frame (after the follow camera) ----------------------------------------------
+void arenaview::onLateFrame() {
+  const std::vector<GameObject*> enemies = scene().findAllWithTag(tags::Enemy);
+  const platorm* arena = platorm::instance.get();
+  if (enemies.empty() || !arena) return;
+  const Camera* camera = gameObject().get<Camera>();
+  if (!camera) return;
+
+  // Only who stands on the arena: members left behind on the track or fallen off it are no part
+  // of the fight.
+  const Vec3 middle = arena->gameObject().position();
+  const Vec3 half = arena->gameObject().lossyScale() * 0.5f + Vec3{2.0f};
+  Vec3 lo{1e9f}, hi{-1e9f};
+  int fighters = 0;
+  auto take = [&](const GameObject& o) {
+    const Vec3 p = o.position();
+    if (std::fabs(p.x - middle.x) > half.x || std::fabs(p.z - middle.z) > half.z) return;
+    lo = glm::min(lo, p);
+    hi = glm::max(hi, p);
+    ++fighters;
+  };
+  for (const GameObject* e : enemies) take(*e);
+  if (const GameObject* crowd = arena->playerrrr.get())
+    for (const GameObject* m : crowd->children())
+      if (m->activeInHierarchy() && (m->compareTag(tags::Companion) || m->compareTag(tags::Shielded))) take(*m);
+
+  if (fighters == 0) return;
+  const Vec3 centre = (lo + hi) * 0.5f;
+  const float halfWidth = (hi.x - lo.x) * 0.5f + margin;
+  const float halfDepth = (hi.z - lo.z) * 0.5f + margin;
+  const float tanHalf = std::tan(glm::radians(camera->fieldOfView) * 0.5f);
+  // Far enough back that the widest row fits across and the deepest fits up the screen.
+  const float distance = std::max(
+      {nearest, halfWidth / std::max(tanHalf * screenAspect, 0.05f), 2.2f * halfDepth / std::max(tanHalf, 0.05f)});
+  const Vec3 target = centre - gameObject().forward() * distance;
+  // From where it was last frame: the follow camera has put it back on the track since.
+  if (!framing_) placed_ = gameObject().position();
+  framing_ = true;
+  placed_ = glm::mix(placed_, target, 1.0f - std::exp(-catchUp * time().deltaTime));
+  gameObject().setPosition(placed_);
+}
+
+}  // namespace crowdrun
