@@ -12,6 +12,7 @@
 #include "core/tags.h"
 #include "desktop/desktop_device.h"
 #include "desktop/hud_overlay.h"
+#include "desktop/mesh_library.h"
 #include "desktop_harness.h"
 #include "platform/store.h"
 #include "scenes/game_data.h"
@@ -160,6 +161,35 @@ TEST_F(HudPictures, TheBattleIsInViewBothSides) {
     EXPECT_GT(shownEnemies, 0) << "no enemy shows where it stands";
     shoot(1, [](std::uint64_t, TouchTracker& touches, Scene&) { touches.up(0, {360.0f, 400.0f}); });
     engine_.reset();
+  }
+}
+
+// Members push each other apart as far as their drawn bodies reach: none stands inside another
+// (a recruit that has just joined where it stood gets a second to make room).
+TEST_F(HudPictures, CrowdMembersStandSideBySideNotInsideEachOther) {
+  const MeshData body = MeshLibrary::build(MeshKind::Character);
+  const float width = body.boundsMax().x - body.boundsMin().x;
+  startLevel(1, 0);
+  shoot(3);
+  pressButton("startbtn");
+  shoot(150);
+  bool down = false;
+  auto hold = [&down](std::uint64_t, TouchTracker& touches, Scene&) {
+    if (!down) touches.down(0, {360.0f, 400.0f});
+    down = true;
+  };
+  shoot(60, hold);
+  for (int step = 1; step < 5; ++step) {
+    shoot(60, hold);
+    std::vector<const GameObject*> members;
+    for (const GameObject* m : engine_->scene()->findWithTag(tags::Player)->children())
+      if (m->activeInHierarchy()) members.push_back(m);
+    for (std::size_t i = 0; i < members.size(); ++i)
+      for (std::size_t j = i + 1; j < members.size(); ++j) {
+        const Vec3 d = members[i]->position() - members[j]->position();
+        EXPECT_GE(std::hypot(d.x, d.z), width * 0.95f)
+            << "after " << (step + 1) * 60 << " frames of running, of " << members.size() << " members";
+      }
   }
 }
 
