@@ -135,10 +135,12 @@ void HudOverlay::update(const Scene& scene, float dt, std::uint64_t sceneLoads) 
   const GameObject* cam = scene.mainCamera();
   const Camera* camera = cam ? cam->get<Camera>() : nullptr;
   if (crowd > 0 && camera) {
+    // A little above the front member's head on the screen, however near the camera is.
     const Vec3 p = camera->worldToScreen(Vec3{centre.x, top + kBubbleHeight, centre.z}, kScreen);
-    if (p.z > 0.0f && p.x > 0.0f && p.x < kScreen.x && p.y > 0.0f && p.y < kScreen.y * 0.84f) {
+    const Vec2 at{p.x, p.y + kBubbleLift};
+    if (p.z > 0.0f && at.x > 0.0f && at.x < kScreen.x && at.y > 0.0f && at.y < kScreen.y * 0.84f) {
       shown_.bubble = true;
-      shown_.bubbleAt = Vec2{p.x, p.y};
+      shown_.bubbleAt = at;
     }
   }
 }

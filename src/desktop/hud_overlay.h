@@ -24,7 +24,8 @@ class HudOverlay {
   static constexpr float kMergeSeconds = 0.35f;  // changes this close together add up in one popup
   static constexpr float kCountUpSeconds = 0.8f;
   static constexpr float kFlashSeconds = 0.18f;
-  static constexpr float kBubbleHeight = 1.3f;  // world units above the crowd's tallest head
+  static constexpr float kBubbleHeight = 0.2f;  // world units above the crowd's tallest head
+  static constexpr float kBubbleLift = 44.0f;   // and game pixels above that
 
   struct Popup {
     int amount = 0;  // members joined (> 0) or lost (< 0)
