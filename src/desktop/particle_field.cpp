@@ -19,6 +19,7 @@ float Particle::drawnSize() const {
 
 void ParticleField::clear() {
   emitters_.clear();
+  pickups_.clear();
   particles_.clear();
 }
 
@@ -63,6 +64,26 @@ void ParticleField::update(const Scene& scene, float dt) {
   }
   // A system that stopped or went away starts with a fresh burst when it plays again.
   std::erase_if(emitters_, [](const auto& kv) { return !kv.second.seen; });
+
+  // A coin or key picked up goes with a small sparkle where it was.
+  for (auto& [id, p] : pickups_) p.seen = false;
+  for (const auto& o : scene.objects()) {
+    const Renderer* r = o->get<Renderer>();
+    if (!r || !r->enabled || !o->activeInHierarchy() || (r->mesh != "coin" && r->mesh != "key")) continue;
+    // A pick-up is touched (it, or the object it is the model of, has a collider); the prize coin
+    // of the win scene is not.
+    const GameObject* touched = o->colliders().empty() ? o->parent() : o.get();
+    if (!touched || touched->colliders().empty()) continue;
+    Pickup& p = pickups_[o->id()];
+    p.seen = true;
+    p.position = o->position();
+    p.colour = (r->material.empty() ? Colour{1.0f} : scene.materialColour(r->material)) * r->tint;
+  }
+  std::erase_if(pickups_, [this](const auto& kv) {
+    if (kv.second.seen) return false;
+    burst(kv.second.position, kv.second.colour, 0.6f, 0.45f);
+    return true;
+  });
 
   for (Particle& p : particles_) {
     p.age += dt;
