@@ -91,8 +91,8 @@ void HudOverlay::update(const Scene& scene, float dt, std::uint64_t sceneLoads) 
     if (crowd > lastCrowd_) shown_.bubblePop = 1.0f;
   }
   // A member or an enemy knocked out in the arena.
-  const platorm* arena = platorm::instance.get();
-  const bool battle = arena && arena->readytofight;
+  const platorm* fight = platorm::instance.get();
+  const bool battle = fight && fight->readytofight;
   if ((crowd < lastCrowd_ || enemies < lastEnemies_) && battle) shown_.flash = 1.0f;
   lastCrowd_ = crowd;
   lastEnemies_ = enemies;
@@ -119,6 +119,9 @@ void HudOverlay::update(const Scene& scene, float dt, std::uint64_t sceneLoads) 
   }
   std::erase_if(sparks_, [](const Spark& s) { return s.age >= 0.5f; });
 
+  // Only the game scene, with its arena, has a level to show.
+  const platorm* arena = platorm::instance.get();
+  shown_.visible = arena != nullptr;
   shown_.crowd = crowd;
   shown_.coins = static_cast<int>(std::floor(shownCoins_ + 0.001f));
   shown_.coinTarget = cash;
@@ -146,6 +149,7 @@ void HudOverlay::update(const Scene& scene, float dt, std::uint64_t sceneLoads) 
 }
 
 void HudOverlay::draw(const ScreenFit& fit, const WidgetPainter& painter, ImDrawList& list) const {
+  if (!shown_.visible) return;
   const float s = fit.scale;
   auto at = [&fit](Vec2 game) {
     const Vec2 w = fit.toWindow(game);

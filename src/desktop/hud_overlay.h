@@ -37,7 +37,8 @@ class HudOverlay {
   };
   // What the display shows this frame, in game pixels from the bottom-left.
   struct Shown {
-    bool bubble = false;  // the crowd is on the screen under a camera
+    bool visible = false;  // a game scene is up (not the splash)
+    bool bubble = false;   // the crowd is on the screen under a camera
     int crowd = 0;
     Vec2 bubbleAt{0.0f};
     float bubblePop = 0.0f;  // 1 just after a join, fading to 0

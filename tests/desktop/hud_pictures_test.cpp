@@ -196,6 +196,7 @@ TEST_F(HudPictures, CrowdMembersStandSideBySideNotInsideEachOther) {
 TEST_F(HudPictures, TheLevelAndTheCoinsAreTheStoresAndPaidCoinsCountUp) {
   startLevel(3, 250);
   const RgbImage first = shoot(5);
+  EXPECT_TRUE(app_->hud().shown().visible);
   EXPECT_EQ(app_->hud().shown().level, 3);
   EXPECT_EQ(app_->hud().shown().coins, 250);
   const PixelRect coinPill{{556.0f, 1074.0f}, {700.0f, 1118.0f}};
@@ -220,6 +221,14 @@ TEST_F(HudPictures, TheLevelAndTheCoinsAreTheStoresAndPaidCoinsCountUp) {
   store_->setInt(keys::Cash, 100);  // spent in the shop
   shoot(1);
   EXPECT_EQ(app_->hud().shown().coins, 100);
+}
+
+TEST_F(HudPictures, TheSplashShowsNoDisplay) {
+  startLevel(1, 250);
+  ASSERT_TRUE(engine_->loadNow(kSplashScene)) << engine_->lastError();
+  const RgbImage img = shoot(3);
+  EXPECT_FALSE(app_->hud().shown().visible);
+  EXPECT_EQ(countNear(img, PixelRect{{556.0f, 1074.0f}, {700.0f, 1118.0f}}, kGold, 40.0f), 0) << "a coin total";
 }
 
 TEST_F(HudPictures, TheOpenSettingsPanelTakesEveryPress) {
