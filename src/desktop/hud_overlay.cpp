@@ -1,6 +1,6 @@
 // the heads-up display over the running game: the crowd's size in a bubble above it with the
-// members that join or are lost, the level with the run's progress, the coin total counting up,
-// and a short flash on a knock-out; it only reads the scene and the store
+// members that join or are lost, the level with the run's progress and the coin total counting
+// up; it only reads the scene and the store
 #include "desktop/hud_overlay.h"
 
 #include <algorithm>
@@ -69,11 +69,9 @@ void HudOverlay::update(const Scene& scene, float dt, std::uint64_t sceneLoads) 
   Vec3 centre{0.0f};
   float top = 0.0f;
   const int crowd = crowdSize(scene, &centre, &top);
-  const int enemies = static_cast<int>(scene.findAllWithTag(tags::Enemy).size());
   if (sceneLoads != loads_) {
     loads_ = sceneLoads;
     lastCrowd_ = crowd;
-    lastEnemies_ = enemies;
     startZ_ = centre.z;
     shownCoins_ = static_cast<float>(cash);
     countRate_ = 0.0f;
@@ -85,17 +83,11 @@ void HudOverlay::update(const Scene& scene, float dt, std::uint64_t sceneLoads) 
   for (Popup& p : popups_) p.age += dt;
   std::erase_if(popups_, [](const Popup& p) { return p.age >= kPopupSeconds; });
   shown_.bubblePop = std::max(0.0f, shown_.bubblePop - dt / 0.3f);
-  shown_.flash = std::max(0.0f, shown_.flash - dt / kFlashSeconds);
   if (crowd != lastCrowd_ && crowd > 0 && lastCrowd_ > 0) {
     popUp(crowd - lastCrowd_);
     if (crowd > lastCrowd_) shown_.bubblePop = 1.0f;
   }
-  // A member or an enemy knocked out in the arena.
-  const platorm* fight = platorm::instance.get();
-  const bool battle = fight && fight->readytofight;
-  if ((crowd < lastCrowd_ || enemies < lastEnemies_) && battle) shown_.flash = 1.0f;
   lastCrowd_ = crowd;
-  lastEnemies_ = enemies;
 
   // The coin total counts up to what was paid in, quickly for a big prize.
   const float target = static_cast<float>(cash);
@@ -158,10 +150,6 @@ void HudOverlay::draw(const ScreenFit& fit, const WidgetPainter& painter, ImDraw
   const Vec2 tl = fit.toWindow({0.0f, fit.game.y});
   const Vec2 br = fit.toWindow({fit.game.x, 0.0f});
   list.PushClipRect(ImVec2(tl.x, tl.y), ImVec2(br.x, br.y), true);
-
-  if (shown_.flash > 0.0f)
-    list.AddRectFilled(ImVec2(tl.x, tl.y), ImVec2(br.x, br.y),
-                       UiTheme::colour(Colour{1.0f, 1.0f, 1.0f, 0.35f * shown_.flash}));
 
   if (shown_.bubble) {
     const float grow = 1.0f + 0.35f * shown_.bubblePop;

@@ -1,6 +1,6 @@
 // the heads-up display over the running game: the crowd's size in a bubble above it with the
-// members that join or are lost, the level with the run's progress, the coin total counting up,
-// and a short flash on a knock-out; it only reads the scene and the store
+// members that join or are lost, the level with the run's progress and the coin total counting
+// up; it only reads the scene and the store
 #pragma once
 
 #include <cstdint>
@@ -23,7 +23,6 @@ class HudOverlay {
   static constexpr float kPopupSeconds = 1.1f;   // a "+N" rises and fades this long
   static constexpr float kMergeSeconds = 0.35f;  // changes this close together add up in one popup
   static constexpr float kCountUpSeconds = 0.8f;
-  static constexpr float kFlashSeconds = 0.18f;
   static constexpr float kBubbleHeight = 0.2f;  // world units above the crowd's tallest head
   static constexpr float kBubbleLift = 44.0f;   // and game pixels above that
 
@@ -47,7 +46,6 @@ class HudOverlay {
     bool levelBar = true;   // hidden while the battle's gauges are up
     int coins = 0;          // the total as counted up so far
     int coinTarget = 0;     // what the store holds
-    float flash = 0.0f;     // 0..1, the knock-out flash's strength
   };
 
   // Follows the scene and the store for `dt` seconds of real time (a new scene starts afresh).
@@ -67,7 +65,6 @@ class HudOverlay {
 
   std::uint64_t loads_ = ~std::uint64_t{0};
   int lastCrowd_ = -1;
-  int lastEnemies_ = -1;
   float startZ_ = 0.0f;
   float shownCoins_ = 0.0f;
   float countRate_ = 0.0f;  // coins per second while counting up

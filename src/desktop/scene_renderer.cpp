@@ -7,6 +7,8 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
+#include <utility>
 
 #include <epoxy/gl.h>
 #include <glm/gtc/matrix_transform.hpp>
@@ -276,6 +278,18 @@ bool SceneRenderer::init(std::string& error) {
   return true;
 }
 
+Colour SceneRenderer::knockOutFlash(const GameObject& o, Colour colour, double now) {
+  const Animator* a = o.get<Animator>();
+  const bool down = a && ((a->has("dead") && a->getBool("dead")) || (a->has("knocked") && a->getBool("knocked")));
+  if (!down) return colour;
+  Down& d = downSince_.try_emplace(o.id(), Down{now, false}).first->second;
+  d.seen = true;
+  const double since = d.since;
+  const float left = 1.0f - static_cast<float>((now - since) / kFlashSeconds);
+  if (left <= 0.0f) return colour;
+  return Colour{glm::mix(Vec3(colour), Vec3{1.0f}, 0.85f * left), colour.w};
+}
+
 void SceneRenderer::drawInstances(Mesh& mesh, int pass, const std::vector<Instance>& instances) {
   if (instances.empty()) return;
   glBindVertexArray(mesh.vao[pass]);
@@ -337,7 +351,11 @@ void SceneRenderer::draw(const Scene& scene, const ParticleField& particles, Vie
       if (c.w <= 0.0f) continue;
       const MeshKind kind = MeshLibrary::kindFor(r->mesh);
       glm::mat4 model = modelMatrix(*o);
-      if (kind == MeshKind::Character) model *= pose(*o, now);
+      Colour shown = c;
+      if (kind == MeshKind::Character) {
+        model *= pose(*o, now);
+        shown = knockOutFlash(*o, c, now);
+      }
       std::size_t slot = static_cast<std::size_t>(kind);
       if (kind == MeshKind::Character) {
         const Vec3 at{model[3]};
@@ -348,7 +366,7 @@ void SceneRenderer::draw(const Scene& scene, const ParticleField& particles, Vie
         else if (away > kDistantCharacter)
           slot = kFarCharacterMesh;
       }
-      buckets_[slot][c.w < 0.999f ? 1 : 0].push_back({model, c});
+      buckets_[slot][c.w < 0.999f ? 1 : 0].push_back({model, shown});
     }
     if (const LineRenderer* l = o->get<LineRenderer>(); l && l->enabled && l->points.size() >= 2) {
       const float half = std::max(l->width, 0.005f) * 0.5f;
@@ -376,6 +394,10 @@ void SceneRenderer::draw(const Scene& scene, const ParticleField& particles, Vie
     m = glm::scale(m, Vec3{s});
     confetti[p.colour.w < 0.999f ? 1 : 0].push_back({m, p.colour});
   }
+
+  // Those no longer drawn (gone, or up again in a new scene) start afresh.
+  for (auto it = downSince_.begin(); it != downSince_.end();)
+    it = std::exchange(it->second.seen, false) ? std::next(it) : downSince_.erase(it);
 
   // Near things first: what they hide then fails the depth test before it costs any shading.
   for (auto& kind : buckets_) {
