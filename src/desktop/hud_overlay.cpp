@@ -66,13 +66,13 @@ void HudOverlay::popUp(int amount) {
 void HudOverlay::update(const Scene& scene, float dt, std::uint64_t sceneLoads) {
   const PreferenceStore& store = scene.ctx().store();
   const int cash = store.getInt(keys::Cash);
-  Vec3 centre{0.0f};
+  Vec3 front{0.0f};
   float top = 0.0f;
-  const int crowd = crowdSize(scene, &centre, &top);
+  const int crowd = crowdSize(scene, &front, &top);
   if (sceneLoads != loads_) {
     loads_ = sceneLoads;
     lastCrowd_ = crowd;
-    startZ_ = centre.z;
+    startZ_ = front.z;
     shownCoins_ = static_cast<float>(cash);
     countRate_ = 0.0f;
     popups_.clear();
@@ -122,7 +122,7 @@ void HudOverlay::update(const Scene& scene, float dt, std::uint64_t sceneLoads) 
     const float finish = arena->gameObject().position().z - arena->gameObject().lossyScale().z * 0.5f;
     const float span = finish - startZ_;
     if (crowd > 0 && span > 1.0f)
-      shown_.progress = std::max(shown_.progress, std::clamp((centre.z - startZ_) / span, 0.0f, 1.0f));
+      shown_.progress = std::max(shown_.progress, std::clamp((front.z - startZ_) / span, 0.0f, 1.0f));
     shown_.levelBar = !shownObject(arena->playernosslider.get());
   }
 
@@ -131,7 +131,7 @@ void HudOverlay::update(const Scene& scene, float dt, std::uint64_t sceneLoads) 
   const Camera* camera = cam ? cam->get<Camera>() : nullptr;
   if (crowd > 0 && camera) {
     // A little above the front member's head on the screen, however near the camera is.
-    const Vec3 p = camera->worldToScreen(Vec3{centre.x, top + kBubbleHeight, centre.z}, kScreen);
+    const Vec3 p = camera->worldToScreen(Vec3{front.x, top + kBubbleHeight, front.z}, kScreen);
     const Vec2 at{p.x, p.y + kBubbleLift};
     if (p.z > 0.0f && at.x > 0.0f && at.x < kScreen.x && at.y > 0.0f && at.y < kScreen.y * 0.84f) {
       shown_.bubble = true;
