@@ -165,7 +165,7 @@ void HudOverlay::draw(const ScreenFit& fit, const WidgetPainter& painter, ImDraw
     painter.text(list, n.c_str(), c, px * s, Colour{0.12f, 0.16f, 0.3f, 1.0f}, 0.0f);
     for (const Popup& p : popups_) {
       const float t = p.age / kPopupSeconds;
-      const std::string label = (p.amount > 0 ? "+" : "\xE2\x88\x92") + std::to_string(std::abs(p.amount));
+      const std::string label = (p.amount > 0 ? "+" : "-") + std::to_string(std::abs(p.amount));
       Colour colour = p.amount > 0 ? kJoin : kLoss;
       colour.w = 1.0f - t * t;
       const Vec2 g = shown_.bubbleAt + Vec2{half + 34.0f, 10.0f + 90.0f * t};

@@ -1,5 +1,5 @@
 // arena view: while the enemy team is out, the follow camera backs off to take in the whole
-// fight, every crowd member and every enemy, keeping its angle
+// fight, every crowd member and every enemy, looking down on it
 #include "runner/arenaview.h"
 
 #include <algorithm>
@@ -14,6 +14,7 @@ void arenaview::bindFields(FieldBinder& f) {
   f.field("margin", margin);
   f.field("nearest", nearest);
   f.field("catchUp", catchUp);
+  f.field("pitch", pitch);
   f.field("screenAspect", screenAspect);
 }
 
@@ -51,11 +52,19 @@ void arenaview::onLateFrame() {
   // Far enough back that the widest row fits across and the deepest fits up the screen.
   const float distance = std::max(
       {nearest, halfWidth / std::max(tanHalf * screenAspect, 0.05f), 2.2f * halfDepth / std::max(tanHalf, 0.05f)});
-  const Vec3 target = centre - gameObject().forward() * distance;
   // From where it was last frame: the follow camera has put it back on the track since.
-  if (!framing_) placed_ = gameObject().position();
+  if (!framing_) {
+    placed_ = gameObject().position();
+    turned_ = gameObject().rotation();
+  }
   framing_ = true;
-  placed_ = glm::mix(placed_, target, 1.0f - std::exp(-catchUp * time().deltaTime));
+  const float blend = 1.0f - std::exp(-catchUp * time().deltaTime);
+  // Looking down more steeply than along the track, so the front rank hides less of the fight.
+  const Quat steep = quatFromEuler(Vec3{pitch, gameObject().eulerAngles().y, 0.0f});
+  turned_ = glm::slerp(turned_, steep, blend);
+  gameObject().setRotation(turned_);
+  const Vec3 target = centre - gameObject().forward() * distance;
+  placed_ = glm::mix(placed_, target, blend);
   gameObject().setPosition(placed_);
 }
 
