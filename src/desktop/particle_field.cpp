@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/tags.h"
 #include "platform/scene.h"
 
 namespace crowdrun {
@@ -20,6 +21,8 @@ float Particle::drawnSize() const {
 void ParticleField::clear() {
   emitters_.clear();
   pickups_.clear();
+  members_.clear();
+  membersKnown_ = false;
   particles_.clear();
 }
 
@@ -79,6 +82,22 @@ void ParticleField::update(const Scene& scene, float dt) {
     p.position = o->position();
     p.colour = (r->material.empty() ? Colour{1.0f} : scene.materialColour(r->material)) * r->tint;
   }
+  // A member who joins the crowd arrives with a pop of its colour (those it starts with do not).
+  if (const GameObject* crowd = scene.findWithTag(tags::Player)) {
+    for (auto& [id, seen] : members_) seen = false;
+    for (const GameObject* m : crowd->children()) {
+      if (!m->activeInHierarchy()) continue;
+      auto [it, fresh] = members_.try_emplace(m->id(), true);
+      it->second = true;
+      const Renderer* r = m->get<Renderer>();
+      if (fresh && membersKnown_ && r)
+        burst(m->position(), (r->material.empty() ? Colour{1.0f} : scene.materialColour(r->material)) * r->tint, 0.5f,
+              0.35f);
+    }
+    std::erase_if(members_, [](const auto& kv) { return !kv.second; });
+    membersKnown_ = true;
+  }
+
   std::erase_if(pickups_, [this](const auto& kv) {
     if (kv.second.seen) return false;
     burst(kv.second.position, kv.second.colour, 0.6f, 0.45f);

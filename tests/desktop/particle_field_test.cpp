@@ -96,5 +96,28 @@ TEST_F(ParticleFieldTest, APickedUpCoinSparklesWhereItWasInItsColour) {
   EXPECT_EQ(field_.particles().size(), std::size_t{ParticleField::kBurst}) << "once";
 }
 
+TEST_F(ParticleFieldTest, AMemberWhoJoinsTheCrowdPopsInItsColour) {
+  Scene& scene = *engine_.scene();
+  splash_->get<ParticleSystem>()->playing = false;
+  scene.setMaterial("crowd", Colour{0.1f, 0.4f, 1.0f, 1.0f});
+  GameObject& crowd = scene.create("Player");
+  crowd.setTag("Player");
+  scene.create("leader", &crowd).add<Renderer>().material = "crowd";
+  field_.update(scene, 1.0f / 60.0f);
+  EXPECT_TRUE(field_.particles().empty()) << "the crowd it starts with";
+
+  GameObject& recruit = scene.create("recruit", &crowd);
+  recruit.setPosition({4, 1, 12});
+  recruit.add<Renderer>().material = "crowd";
+  field_.update(scene, 0.0f);
+  ASSERT_EQ(field_.particles().size(), std::size_t{ParticleField::kBurst});
+  for (const Particle& p : field_.particles()) {
+    EXPECT_EQ(p.position, Vec3(4, 1, 12));
+    EXPECT_GT(p.colour.z, p.colour.x * 3.0f) << "the crowd's blue";
+  }
+  field_.update(scene, 0.0f);
+  EXPECT_EQ(field_.particles().size(), std::size_t{ParticleField::kBurst}) << "once";
+}
+
 }  // namespace
 }  // namespace crowdrun
