@@ -164,6 +164,39 @@ TEST_F(HudPictures, TheBattleIsInViewBothSides) {
   }
 }
 
+// On the track the camera stays with the crowd's front when the member it follows falls behind.
+TEST_F(HudPictures, TheCameraStaysWithTheCrowdWhenTheFollowedMemberFallsBehind) {
+  startLevel(1, 0);
+  shoot(3);
+  pressButton("startbtn");
+  shoot(150);
+  bool down = false;
+  auto hold = [&down](std::uint64_t, TouchTracker& touches, Scene&) {
+    if (!down) touches.down(0, {360.0f, 400.0f});
+    down = true;
+  };
+  shoot(60, hold);
+  GameObject& crowd = *engine_->scene()->findWithTag(tags::Player);
+  ASSERT_GE(crowd.childCount(), 2u);
+  // The follow camera keeps to the first member: it stops, out of the way, well behind.
+  GameObject& left = *crowd.child(0);
+  left.setPosition(left.position() + Vec3{0.0f, 0.0f, -25.0f});
+  if (RigidBody* body = left.rigidBody()) body->setKinematic(true);
+  if (Behaviour* steering = left.behaviourNamed("SwipeDetector")) steering->setEnabled(false);
+  shoot(30, hold);
+  const Camera& cam = *engine_->scene()->mainCamera()->get<Camera>();
+  int seen = 0;
+  for (const GameObject* m : crowd.children()) {
+    if (m == &left || !m->activeInHierarchy()) continue;
+    const Vec3 feet = cam.worldToScreen(m->position() - Vec3{0.0f, 1.0f, 0.0f}, {720.0f, 1280.0f});
+    const Vec3 head = cam.worldToScreen(m->position() + Vec3{0.0f, 0.8f, 0.0f}, {720.0f, 1280.0f});
+    EXPECT_TRUE(feet.z > 0.0f && feet.y > 0.0f && head.y < 1280.0f) << m->name() << " is off the screen";
+    EXPECT_GT(head.y - feet.y, 60.0f) << m->name() << " is a speck far ahead";
+    ++seen;
+  }
+  EXPECT_GT(seen, 0);
+}
+
 // Members push each other apart as far as their drawn bodies reach: none stands inside another
 // (a recruit that has just joined where it stood gets a second to make room).
 TEST_F(HudPictures, CrowdMembersStandSideBySideNotInsideEachOther) {

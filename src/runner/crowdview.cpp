@@ -1,16 +1,19 @@
-// arena view: while the enemy team is out, the follow camera backs off to take in the whole
-// fight, every crowd member and every enemy, looking down on it
-#include "runner/arenaview.h"
+// crowd view: helps the follow camera keep the crowd on the screen: on the track it stays with
+// the crowd's front when the member it follows falls behind (stopped or left aside), and while
+// the enemy team is out it backs off to take in the whole fight, looking down on it
+#include "runner/crowdview.h"
 
 #include <algorithm>
 #include <cmath>
 
 #include "core/tags.h"
 #include "level/platorm.h"
+#include "runner/camfolloww.h"
 
 namespace crowdrun {
 
-void arenaview::bindFields(FieldBinder& f) {
+void crowdview::bindFields(FieldBinder& f) {
+  f.field("lag", lag);
   f.field("margin", margin);
   f.field("nearest", nearest);
   f.field("catchUp", catchUp);
@@ -18,11 +21,45 @@ void arenaview::bindFields(FieldBinder& f) {
   f.field("screenAspect", screenAspect);
 }
 
+// ---- before the first frame ---------------------------------------------------------------------
+void crowdview::onStart() {
+  // The same offset the follow camera takes, from the same places.
+  if (const camfolloww* follow = gameObject().behaviour<camfolloww>())
+    if (const GameObject* followed = follow->player.get()) offset_ = gameObject().position() - followed->position();
+}
+
 // ---- late in the frame (after the follow camera) ----------------------------------------------
-void arenaview::onLateFrame() {
+void crowdview::onLateFrame() {
   const std::vector<GameObject*> enemies = scene().findAllWithTag(tags::Enemy);
+  if (enemies.empty())
+    keepUp();
+  else
+    frameFight(enemies);
+}
+
+// ---- the two ways it helps, late in the frame --------------------------------------------------
+void crowdview::keepUp() {
+  const camfolloww* follow = gameObject().behaviour<camfolloww>();
   const platorm* arena = platorm::instance.get();
-  if (enemies.empty() || !arena) return;
+  if (!follow || !follow->enabled() || !arena || !arena->playerrrr) return;
+  const GameObject* followed = follow->player.get();
+  if (!followed) return;
+  float front = -1e9f;
+  for (const GameObject* m : arena->playerrrr->children())
+    if (m->activeInHierarchy() && (m->compareTag(tags::Companion) || m->compareTag(tags::Shielded)))
+      front = std::max(front, m->position().z);
+  // The follow camera has just put itself behind the followed member; no further back than `lag`
+  // behind the front.
+  const float z = std::max(followed->position().z, front - lag);
+  if (z > followed->position().z) {
+    const Vec3 p = gameObject().position();
+    gameObject().setPosition({p.x, p.y, z + offset_.z});
+  }
+}
+
+void crowdview::frameFight(const std::vector<GameObject*>& enemies) {
+  const platorm* arena = platorm::instance.get();
+  if (!arena) return;
   const Camera* camera = gameObject().get<Camera>();
   if (!camera) return;
 
