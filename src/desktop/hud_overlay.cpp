@@ -123,7 +123,10 @@ void HudOverlay::update(const Scene& scene, float dt, std::uint64_t sceneLoads) 
     const float span = finish - startZ_;
     if (crowd > 0 && span > 1.0f)
       shown_.progress = std::max(shown_.progress, std::clamp((front.z - startZ_) / span, 0.0f, 1.0f));
-    shown_.levelBar = !shownObject(arena->playernosslider.get());
+    // Hidden while the battle's gauges are up, and over the win or defeat scene's flag.
+    const GameObject* end = arena->towin.get();
+    const Camera* endView = end ? end->get<Camera>() : nullptr;
+    shown_.levelBar = !shownObject(arena->playernosslider.get()) && !(endView && endView->enabled);
   }
 
   shown_.bubble = false;

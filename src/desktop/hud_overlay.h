@@ -43,7 +43,7 @@ class HudOverlay {
     float bubblePop = 0.0f;  // 1 just after a join, fading to 0
     int level = 1;
     float progress = 0.0f;  // 0 at the start, 1 at the arena
-    bool levelBar = true;   // hidden while the battle's gauges are up
+    bool levelBar = true;   // hidden while the battle's gauges are up and at the end
     int coins = 0;          // the total as counted up so far
     int coinTarget = 0;     // what the store holds
   };
