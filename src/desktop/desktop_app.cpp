@@ -239,6 +239,7 @@ void DesktopApp::routePointers(Engine& engine, std::uint64_t frame, bool capture
     if (recorder_) recorder_->press(frame, InputRecorder::pressName(scene, *o));
     std::string why;
     if (!scene.press(*o, why)) engine.context().log().write("button " + o->name() + " did nothing: " + why);
+    audio_->playOnce(kClickSource, "btnclick");  // every button clicks (not while the sound is off)
   }
 }
 
@@ -249,8 +250,8 @@ void DesktopApp::draw(Scene& scene, RgbImage* capture) {
   ScreenFit winFit = fit();
   // The drawable may have more pixels than the window has points (a high-density screen).
   const float density = winFit.window.x > 0.0f ? static_cast<float>(dw) / winFit.window.x : 1.0f;
-  const Vec2 shake = device_->shakeOffset(desktopSeconds()) * winFit.scale;
-  winFit.origin += shake;
+  // The phone's vibration shakes the camera inside the scene; the picture stays where it is.
+  const Vec2 shake = device_->shakeOffset(desktopSeconds());
 
   glDisable(GL_SCISSOR_TEST);
   glViewport(0, 0, dw, dh);
@@ -261,9 +262,11 @@ void DesktopApp::draw(Scene& scene, RgbImage* capture) {
   vp.width = static_cast<int>(std::lround(winFit.size().x * density));
   vp.height = static_cast<int>(std::lround(winFit.size().y * density));
   vp.y = dh - static_cast<int>(std::lround(winFit.origin.y * density)) - vp.height;
-  renderer_->draw(scene, particles_, vp);
+  renderer_->draw(scene, particles_, vp, shake);
 
-  router_.setZones(painter_->draw(scene, winFit, router_.heldButton(), *ImGui::GetBackgroundDrawList()));
+  hud_.draw(winFit, *painter_, *ImGui::GetBackgroundDrawList());
+  router_.setZones(
+      painter_->draw(scene, winFit, router_.heldButton(), *ImGui::GetBackgroundDrawList(), desktopSeconds()));
   if (ads_) {
     const Vec2 o = winFit.origin, s = winFit.size();
     overlay_->draw(*ads_, ScreenRect{o.x, o.y, s.x, s.y});
@@ -319,6 +322,7 @@ bool DesktopApp::step(Engine& engine, const BeforeFrame& before, RgbImage* captu
     particles_.clear();
   }
   particles_.update(*scene, engine.time().deltaTime);
+  hud_.update(*scene, static_cast<float>(kFrameSeconds), loads_);
   draw(*scene, capture);
   return true;
 }

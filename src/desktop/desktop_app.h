@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "desktop/hud_overlay.h"
 #include "desktop/particle_field.h"
 #include "desktop/pointer_router.h"
 #include "desktop/scene_renderer.h"
@@ -53,6 +54,7 @@ struct FrameTimes {
 class DesktopApp {
  public:
   static constexpr double kFrameSeconds = 1.0 / 60.0;
+  static constexpr int kClickSource = -1;  // the front end's own sound source, for button clicks
 
   // Opens the window, OpenGL 3.3 and ImGui; nullptr with a one-line reason when it cannot.
   // `warning` gets a line about what works less well than it should (no font, no sound).
@@ -91,6 +93,8 @@ class DesktopApp {
   // What the last frame's 3D view drew.
   SceneRenderer::Stats renderStats() const { return renderer_->stats(); }
   PointerRouter& pointer() { return router_; }
+  // What the heads-up display showed in the last frame.
+  const HudOverlay& hud() const { return hud_; }
   SDL_Window* window() const { return window_; }
   // Where the game screen sits in the window now.
   ScreenFit fit() const;
@@ -124,6 +128,7 @@ class DesktopApp {
   SimulatedAdvertising* ads_ = nullptr;
   InputRecorder* recorder_ = nullptr;
   ParticleField particles_;
+  HudOverlay hud_;
   PointerRouter router_;
   TouchTracker touches_;
   Input input_;

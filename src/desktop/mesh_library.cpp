@@ -167,23 +167,24 @@ class Builder {
 };
 
 // Crowds run to thousands and a software renderer pays for every triangle: the character is
-// lean, with a smoother one for close-ups and a leaner one far from the camera.
+// lean, with a smoother one for close-ups and a leaner one far from the camera. Arms in, it is as
+// wide as a crowd member's collider (0.35 across the middle), so members that touch look it.
 MeshData character(MeshDetail detail) {
   MeshData m;
   Builder b(m);
   switch (detail) {
     case MeshDetail::Close:
-      b.capsule({0.0f, 0.675f, 0.0f}, 0.3f, 0.75f, 14, 4);                                          // body, 0 .. 1.35
+      b.capsule({0.0f, 0.625f, 0.0f}, 0.25f, 0.75f, 14, 4);                                         // body, 0 .. 1.25
       b.sphere({0.0f, 1.54f, 0.0f}, 0.26f, 14, 10);                                                 // head, up to 1.8
-      for (float side : {-1.0f, 1.0f}) b.capsule({0.38f * side, 0.88f, 0.0f}, 0.085f, 0.4f, 8, 2);  // arms
+      for (float side : {-1.0f, 1.0f}) b.capsule({0.295f * side, 0.88f, 0.0f}, 0.06f, 0.4f, 8, 2);  // arms
       break;
     case MeshDetail::Normal:
-      b.capsule({0.0f, 0.675f, 0.0f}, 0.3f, 0.75f, 8, 2);
+      b.capsule({0.0f, 0.625f, 0.0f}, 0.25f, 0.75f, 8, 2);
       b.sphere({0.0f, 1.54f, 0.0f}, 0.26f, 8, 4);
-      for (float side : {-1.0f, 1.0f}) b.box({0.38f * side, 0.88f, 0.0f}, {0.08f, 0.27f, 0.09f});
+      for (float side : {-1.0f, 1.0f}) b.box({0.295f * side, 0.88f, 0.0f}, {0.06f, 0.27f, 0.07f});
       break;
     case MeshDetail::Distant:
-      b.capsule({0.0f, 0.675f, 0.0f}, 0.3f, 0.75f, 6, 1);
+      b.capsule({0.0f, 0.625f, 0.0f}, 0.25f, 0.75f, 6, 1);
       b.sphere({0.0f, 1.54f, 0.0f}, 0.26f, 6, 2);
       break;
   }

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/tags.h"
 #include "platform/scene.h"
 
 namespace crowdrun {
@@ -19,6 +20,9 @@ float Particle::drawnSize() const {
 
 void ParticleField::clear() {
   emitters_.clear();
+  pickups_.clear();
+  members_.clear();
+  membersKnown_ = false;
   particles_.clear();
 }
 
@@ -63,6 +67,42 @@ void ParticleField::update(const Scene& scene, float dt) {
   }
   // A system that stopped or went away starts with a fresh burst when it plays again.
   std::erase_if(emitters_, [](const auto& kv) { return !kv.second.seen; });
+
+  // A coin or key picked up goes with a small sparkle where it was.
+  for (auto& [id, p] : pickups_) p.seen = false;
+  for (const auto& o : scene.objects()) {
+    const Renderer* r = o->get<Renderer>();
+    if (!r || !r->enabled || !o->activeInHierarchy() || (r->mesh != "coin" && r->mesh != "key")) continue;
+    // A pick-up is touched (it, or the object it is the model of, has a collider); the prize coin
+    // of the win scene is not.
+    const GameObject* touched = o->colliders().empty() ? o->parent() : o.get();
+    if (!touched || touched->colliders().empty()) continue;
+    Pickup& p = pickups_[o->id()];
+    p.seen = true;
+    p.position = o->position();
+    p.colour = (r->material.empty() ? Colour{1.0f} : scene.materialColour(r->material)) * r->tint;
+  }
+  // A member who joins the crowd arrives with a pop of its colour (those it starts with do not).
+  if (const GameObject* crowd = scene.findWithTag(tags::Player)) {
+    for (auto& [id, seen] : members_) seen = false;
+    for (const GameObject* m : crowd->children()) {
+      if (!m->activeInHierarchy()) continue;
+      auto [it, fresh] = members_.try_emplace(m->id(), true);
+      it->second = true;
+      const Renderer* r = m->get<Renderer>();
+      if (fresh && membersKnown_ && r)
+        burst(m->position(), (r->material.empty() ? Colour{1.0f} : scene.materialColour(r->material)) * r->tint, 0.5f,
+              0.35f);
+    }
+    std::erase_if(members_, [](const auto& kv) { return !kv.second; });
+    membersKnown_ = true;
+  }
+
+  std::erase_if(pickups_, [this](const auto& kv) {
+    if (kv.second.seen) return false;
+    burst(kv.second.position, kv.second.colour, 0.6f, 0.45f);
+    return true;
+  });
 
   for (Particle& p : particles_) {
     p.age += dt;

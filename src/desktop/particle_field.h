@@ -35,8 +35,10 @@ class ParticleField {
   explicit ParticleField(std::uint32_t seed = 1) : random_(seed) {}
 
   // Follows the scene's particle systems: each playing one on an active object throws a burst
-  // when it starts and again every `duration` seconds while it plays; then every particle moves
-  // and ages by `dt` game seconds (nothing moves while the game is frozen).
+  // when it starts and again every `duration` seconds while it plays; a coin or key that can be
+  // picked up (touched by a collider) sparkles where it was once it is gone; a member who joins
+  // the crowd (the children of the object tagged "Player") pops in; then every particle
+  // moves and ages by `dt` game seconds (nothing moves while the game is frozen).
   void update(const Scene& scene, float dt);
   // A new scene: its objects are not the old one's.
   void clear();
@@ -52,7 +54,15 @@ class ParticleField {
   float uniform(float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(random_); }
 
   std::minstd_rand random_;
+  struct Pickup {
+    Vec3 position{0.0f};
+    Colour colour{1.0f};
+    bool seen = false;
+  };
   std::unordered_map<std::uint64_t, Emitter> emitters_;
+  std::unordered_map<std::uint64_t, Pickup> pickups_;
+  std::unordered_map<std::uint64_t, bool> members_;  // the crowd, and whether seen this update
+  bool membersKnown_ = false;                        // the crowd the scene starts with is no news
   std::vector<Particle> particles_;
 };
 

@@ -3,8 +3,12 @@
 #include "desktop/scene_renderer.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
+#include <iterator>
+#include <utility>
 
 #include <epoxy/gl.h>
 #include <glm/gtc/matrix_transform.hpp>
@@ -133,6 +137,47 @@ glm::mat4 modelMatrix(const GameObject& o) {
   return glm::scale(m, o.lossyScale());
 }
 
+// A character's pose from its animation parameters, in its mesh's units (the feet at y = -1):
+// dancers bounce and twist, runners bob and lean in, fighters lean in further, the knocked-out
+// lie on their backs. `seconds` is real time, so dancers behind a frozen panel dance on.
+glm::mat4 pose(const GameObject& o, double seconds) {
+  const Animator* a = o.get<Animator>();
+  if (!a || !a->enabled) return glm::mat4(1.0f);
+  const float phase = static_cast<float>(reinterpret_cast<std::uintptr_t>(&o) >> 4 & 0xff) * 0.37f;
+  const float t = static_cast<float>(std::fmod(seconds, 3600.0));
+  const Vec3 feet{0.0f, -1.0f, 0.0f};
+  auto aboutFeet = [&feet](float degrees, Vec3 axis) {
+    return glm::translate(glm::mat4(1.0f), feet) * glm::rotate(glm::mat4(1.0f), glm::radians(degrees), axis) *
+           glm::translate(glm::mat4(1.0f), -feet);
+  };
+  if (a->has("dead") && a->getBool("dead")) return aboutFeet(-82.0f, Vec3{1.0f, 0.0f, 0.0f});
+  if (a->has("knocked") && a->getBool("knocked")) return aboutFeet(-70.0f, Vec3{1.0f, 0.0f, 0.0f});
+  if (const int dance = a->has("whichdance") ? a->getInteger("whichdance") : 0; dance > 0) {
+    const float w = 6.2832f * (1.3f + 0.08f * static_cast<float>(dance));
+    const float hop = 0.28f * std::fabs(std::sin(w * t + phase));
+    glm::mat4 m = glm::translate(glm::mat4(1.0f), Vec3{0.0f, hop, 0.0f});
+    m *= glm::rotate(glm::mat4(1.0f), glm::radians(35.0f * std::sin(0.5f * w * t + phase)), Vec3{0.0f, 1.0f, 0.0f});
+    return m * aboutFeet(12.0f * std::sin(w * t + phase), Vec3{0.0f, 0.0f, 1.0f});
+  }
+  const float speed = a->has("MoveSpeed") ? a->getFloat("MoveSpeed") : 0.0f;
+  const bool fight = a->has("fight") && a->getBool("fight");
+  if (fight) {
+    const float jab = std::sin(18.0f * t + phase);
+    return glm::translate(glm::mat4(1.0f), Vec3{0.0f, 0.0f, 0.08f * jab}) *
+           aboutFeet(14.0f + 6.0f * jab, Vec3{1.0f, 0.0f, 0.0f});
+  }
+  if (speed >= 0.5f) {
+    const float bob = 0.09f * std::fabs(std::sin(13.0f * t + phase));
+    return glm::translate(glm::mat4(1.0f), Vec3{0.0f, bob, 0.0f}) * aboutFeet(9.0f, Vec3{1.0f, 0.0f, 0.0f});
+  }
+  return glm::mat4(1.0f);
+}
+
+double realSeconds() {
+  using namespace std::chrono;
+  return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
 }  // namespace
 
 Colour SceneRenderer::objectColour(const Scene& scene, std::string_view material, Colour tint) {
@@ -233,6 +278,18 @@ bool SceneRenderer::init(std::string& error) {
   return true;
 }
 
+Colour SceneRenderer::knockOutFlash(const GameObject& o, Colour colour, double now) {
+  const Animator* a = o.get<Animator>();
+  const bool down = a && ((a->has("dead") && a->getBool("dead")) || (a->has("knocked") && a->getBool("knocked")));
+  if (!down) return colour;
+  Down& d = downSince_.try_emplace(o.id(), Down{now, false}).first->second;
+  d.seen = true;
+  const double since = d.since;
+  const float left = 1.0f - static_cast<float>((now - since) / kFlashSeconds);
+  if (left <= 0.0f) return colour;
+  return Colour{glm::mix(Vec3(colour), Vec3{1.0f}, 0.85f * left), colour.w};
+}
+
 void SceneRenderer::drawInstances(Mesh& mesh, int pass, const std::vector<Instance>& instances) {
   if (instances.empty()) return;
   glBindVertexArray(mesh.vao[pass]);
@@ -250,7 +307,7 @@ void SceneRenderer::drawInstances(Mesh& mesh, int pass, const std::vector<Instan
   stats_.instances += static_cast<int>(instances.size());
 }
 
-void SceneRenderer::draw(const Scene& scene, const ParticleField& particles, Viewport vp) {
+void SceneRenderer::draw(const Scene& scene, const ParticleField& particles, Viewport vp, Vec2 shake) {
   stats_ = {};
   glViewport(vp.x, vp.y, vp.width, vp.height);
   glEnable(GL_SCISSOR_TEST);
@@ -269,14 +326,15 @@ void SceneRenderer::draw(const Scene& scene, const ParticleField& particles, Vie
 
   // The world is left-handed (+z forward); OpenGL's eye space looks down -z. Mirroring z in the
   // view keeps x to the right and y up, and turns outward-wound triangles clockwise on screen.
-  const Vec3 eye = camObject->position();
+  const float fov = glm::radians(std::clamp(cam->fieldOfView, 1.0f, 179.0f));
+  const float worldPerPixel = 2.0f * kShakeDistance * std::tan(fov * 0.5f) / 1280.0f;
+  const Vec3 eye = camObject->position() + (camObject->right() * shake.x + camObject->up() * shake.y) * worldPerPixel;
   glm::mat4 camWorld = glm::translate(glm::mat4(1.0f), eye) * glm::mat4_cast(camObject->rotation());
   const glm::mat4 view = glm::scale(glm::mat4(1.0f), Vec3{1.0f, 1.0f, -1.0f}) * glm::inverse(camWorld);
   const float aspect = static_cast<float>(vp.width) / static_cast<float>(vp.height);
   const float nearClip = std::max(cam->nearClip, 0.01f);
   const float farClip = std::max(cam->farClip, nearClip + 0.1f);
-  const glm::mat4 proj =
-      glm::perspective(glm::radians(std::clamp(cam->fieldOfView, 1.0f, 179.0f)), aspect, nearClip, farClip);
+  const glm::mat4 proj = glm::perspective(fov, aspect, nearClip, farClip);
   const glm::mat4 viewProj = proj * view;
   const Vec3 light = glm::normalize(Vec3{-0.35f, 0.85f, -0.4f});
   const Vec2 fog{kFogStart, std::min(kFogEnd, farClip)};
@@ -285,13 +343,19 @@ void SceneRenderer::draw(const Scene& scene, const ParticleField& particles, Vie
     for (auto& pass : kind) pass.clear();
   lineVertices_.clear();
   const Vec3 toEyeFallback{0.0f, 1.0f, 0.0f};
+  const double now = realSeconds();
   for (const auto& o : scene.objects()) {
     if (!o->activeInHierarchy()) continue;
     if (const Renderer* r = o->get<Renderer>(); r && r->enabled) {
       const Colour c = objectColour(scene, r->material, r->tint);
       if (c.w <= 0.0f) continue;
       const MeshKind kind = MeshLibrary::kindFor(r->mesh);
-      const glm::mat4 model = modelMatrix(*o);
+      glm::mat4 model = modelMatrix(*o);
+      Colour shown = c;
+      if (kind == MeshKind::Character) {
+        model *= pose(*o, now);
+        shown = knockOutFlash(*o, c, now);
+      }
       std::size_t slot = static_cast<std::size_t>(kind);
       if (kind == MeshKind::Character) {
         const Vec3 at{model[3]};
@@ -302,7 +366,7 @@ void SceneRenderer::draw(const Scene& scene, const ParticleField& particles, Vie
         else if (away > kDistantCharacter)
           slot = kFarCharacterMesh;
       }
-      buckets_[slot][c.w < 0.999f ? 1 : 0].push_back({model, c});
+      buckets_[slot][c.w < 0.999f ? 1 : 0].push_back({model, shown});
     }
     if (const LineRenderer* l = o->get<LineRenderer>(); l && l->enabled && l->points.size() >= 2) {
       const float half = std::max(l->width, 0.005f) * 0.5f;
@@ -330,6 +394,10 @@ void SceneRenderer::draw(const Scene& scene, const ParticleField& particles, Vie
     m = glm::scale(m, Vec3{s});
     confetti[p.colour.w < 0.999f ? 1 : 0].push_back({m, p.colour});
   }
+
+  // Those no longer drawn (gone, or up again in a new scene) start afresh.
+  for (auto it = downSince_.begin(); it != downSince_.end();)
+    it = std::exchange(it->second.seen, false) ? std::next(it) : downSince_.erase(it);
 
   // Near things first: what they hide then fails the depth test before it costs any shading.
   for (auto& kind : buckets_) {

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "desktop/mesh_library.h"
@@ -13,6 +14,7 @@
 namespace crowdrun {
 
 class Scene;
+class GameObject;
 class ParticleField;
 
 // A rectangle of the framebuffer in pixels, origin bottom-left (as OpenGL counts).
@@ -33,6 +35,7 @@ class SceneRenderer {
   // than kDistantCharacter with fewer triangles.
   static constexpr float kCloseCharacter = 9.0f;
   static constexpr float kDistantCharacter = 30.0f;
+  static constexpr double kFlashSeconds = 0.25;  // a knocked-out character's white flash
 
   SceneRenderer() = default;
   ~SceneRenderer();
@@ -42,8 +45,10 @@ class SceneRenderer {
   // Compiles the shaders and uploads the meshes; needs a current OpenGL 3.3 context.
   bool init(std::string& error);
   // Clears the viewport to the camera's background and draws the scene into it. With no
-  // enabled camera only the clear happens, in a dark grey.
-  void draw(const Scene& scene, const ParticleField& particles, Viewport viewport);
+  // enabled camera only the clear happens, in a dark grey. `shake` (game pixels) moves the camera
+  // sideways and up by what shifts things that far away by that much on the screen.
+  static constexpr float kShakeDistance = 12.0f;
+  void draw(const Scene& scene, const ParticleField& particles, Viewport viewport, Vec2 shake = Vec2{0.0f});
   const Stats& stats() const { return stats_; }
 
   // The colour an object is drawn in: its material's colour (white without one) times its tint.
@@ -66,6 +71,8 @@ class SceneRenderer {
     std::size_t capacity[2] = {0, 0};  // instances the buffers hold
   };
   void drawInstances(Mesh& mesh, int pass, const std::vector<Instance>& instances);
+  // A character knocked out flashes white for a moment, fading back to its colour.
+  Colour knockOutFlash(const GameObject& o, Colour colour, double now);
 
   bool ready_ = false;
   unsigned litProgram_ = 0, lineProgram_ = 0;
@@ -79,6 +86,11 @@ class SceneRenderer {
   std::array<std::array<std::vector<Instance>, 2>, kDrawnMeshes> buckets_{};
   unsigned lineVao_ = 0, lineVbo_ = 0;
   std::vector<LineVertex> lineVertices_;
+  struct Down {
+    double since = 0.0;  // when it was knocked out
+    bool seen = false;   // drawn in this frame
+  };
+  std::unordered_map<std::uint64_t, Down> downSince_;
   Stats stats_;
 };
 

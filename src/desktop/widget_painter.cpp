@@ -25,7 +25,18 @@ Colour inkOn(Colour face) { return UiTheme::luminance(face) > 0.65f ? Colour{0.1
 
 bool contains(const std::string& s, std::string_view part) { return s.find(part) != std::string::npos; }
 
+bool hasButton(const GameObject& o) {
+  for (const GameObject* c : o.children())
+    if (c->activeInHierarchy() && (c->get<Button>() || hasButton(*c))) return true;
+  return false;
+}
+
 }  // namespace
+
+bool WidgetPainter::modal(const GameObject& o) {
+  const Widget* w = o.get<Widget>();
+  return o.isPanel() && w && w->background.w >= 0.5f && hasButton(o);
+}
 
 WidgetPainter::Box WidgetPainter::box(const PixelRect& r) const {
   const Vec2 tl = fit_.toWindow({r.min.x, r.max.y});
@@ -101,6 +112,45 @@ void WidgetPainter::slider(ImDrawList& list, const Box& b, const Slider& s) cons
                        UiTheme::colour(Colour{1.0f, 1.0f, 1.0f, 0.25f}), fr * 0.5f);
   }
   list.AddRect(b.min, b.max, UiTheme::colour(Colour{1.0f, 1.0f, 1.0f, 0.85f}), r, 0, std::max(1.5f, 2.0f * fit_.scale));
+  // A gauge that counts (a team's members, a giant's strength) shows what is left, rounded up.
+  if (s.maxValue > 1.0f) {
+    const int left = static_cast<int>(std::ceil(s.value - 0.001f));
+    const std::string n = std::to_string(std::max(left, 0));
+    text(list, n.c_str(), b.centre(), std::max(b.height() * 1.1f, 14.0f), Colour{1.0f}, 0.0f);
+  }
+}
+
+void WidgetPainter::hand(ImDrawList& list, const Box& b, double seconds) const {
+  // Holds, then drags left and right and back, over and over.
+  constexpr double kCycle = 2.4;
+  const double t = std::fmod(seconds, kCycle) / kCycle;
+  const float sway = static_cast<float>(std::sin(t * 6.283185307179586));
+  const float s = std::min(b.width(), b.height());
+  const ImVec2 c(b.centre().x + sway * b.width() * 0.3f, b.centre().y);
+  const ImU32 skin = UiTheme::colour(Colour{1.0f, 0.87f, 0.74f, 1.0f});
+  const ImU32 ink = UiTheme::colour(Colour{0.15f, 0.15f, 0.2f, 1.0f});
+  const float line = std::max(2.0f, s * 0.03f);
+  // The track the finger follows, and the ring where it presses.
+  list.AddLine(ImVec2(b.centre().x - b.width() * 0.32f, c.y), ImVec2(b.centre().x + b.width() * 0.32f, c.y),
+               UiTheme::colour(Colour{1.0f, 1.0f, 1.0f, 0.7f}), line * 2.0f);
+  for (float side : {-1.0f, 1.0f}) {
+    const float x = b.centre().x + side * b.width() * 0.36f;
+    list.AddTriangleFilled(ImVec2(x + side * s * 0.08f, c.y), ImVec2(x, c.y - s * 0.07f), ImVec2(x, c.y + s * 0.07f),
+                           UiTheme::colour(Colour{1.0f, 1.0f, 1.0f, 0.85f}));
+  }
+  list.AddCircle(c, s * 0.12f, UiTheme::colour(Colour{1.0f, 1.0f, 1.0f, 0.9f}), 24, line);
+  // A pointing hand: the finger on the ring, the palm below it.
+  const ImVec2 tip(c.x, c.y);
+  const ImVec2 palm(c.x + s * 0.06f, c.y + s * 0.34f);
+  list.AddRectFilled(ImVec2(tip.x - s * 0.05f, tip.y - s * 0.02f), ImVec2(tip.x + s * 0.05f, tip.y + s * 0.24f), skin,
+                     s * 0.05f);
+  list.AddRect(ImVec2(tip.x - s * 0.05f, tip.y - s * 0.02f), ImVec2(tip.x + s * 0.05f, tip.y + s * 0.24f), ink,
+               s * 0.05f, 0, line);
+  list.AddRectFilled(ImVec2(palm.x - s * 0.13f, palm.y - s * 0.14f), ImVec2(palm.x + s * 0.15f, palm.y + s * 0.16f),
+                     skin, s * 0.08f);
+  list.AddRect(ImVec2(palm.x - s * 0.13f, palm.y - s * 0.14f), ImVec2(palm.x + s * 0.15f, palm.y + s * 0.16f), ink,
+               s * 0.08f, 0, line);
+  list.AddRectFilled(ImVec2(tip.x - s * 0.05f, tip.y + s * 0.1f), ImVec2(tip.x + s * 0.05f, tip.y + s * 0.24f), skin);
 }
 
 void WidgetPainter::icon(ImDrawList& list, const std::string& picture, const Box& b, Colour on) const {
@@ -129,6 +179,30 @@ void WidgetPainter::icon(ImDrawList& list, const std::string& picture, const Box
   } else if (contains(picture, "coin")) {
     list.AddCircleFilled(c, 0.32f * s, UiTheme::colour(Colour{1.0f, 0.8f, 0.13f, on.w}), 32);
     list.AddCircle(c, 0.22f * s, UiTheme::colour(Colour{0.8f, 0.55f, 0.05f, on.w}), 32, line);
+  } else if (contains(picture, "gear")) {
+    constexpr int kTeeth = 8;
+    for (int i = 0; i < kTeeth; ++i) {
+      const float a = static_cast<float>(i) * 6.2831853f / kTeeth;
+      const ImVec2 d(std::cos(a), std::sin(a));
+      list.AddLine(ImVec2(c.x + d.x * 0.2f * s, c.y + d.y * 0.2f * s),
+                   ImVec2(c.x + d.x * 0.36f * s, c.y + d.y * 0.36f * s), col, line * 2.4f);
+    }
+    list.AddCircleFilled(c, 0.27f * s, col, 24);
+    list.AddCircleFilled(c, 0.11f * s, UiTheme::colour(Colour{0.0f, 0.0f, 0.0f, 0.35f * on.w}), 16);
+  } else if (contains(picture, "sword")) {
+    const ImU32 steel = UiTheme::colour(Colour{0.86f, 0.9f, 0.96f, on.w});
+    const ImU32 hilt = UiTheme::colour(Colour{0.95f, 0.68f, 0.15f, on.w});
+    list.AddQuadFilled(ImVec2(c.x + 0.34f * s, c.y - 0.34f * s), ImVec2(c.x + 0.2f * s, c.y - 0.3f * s),
+                       ImVec2(c.x - 0.16f * s, c.y + 0.06f * s), ImVec2(c.x - 0.06f * s, c.y + 0.16f * s), steel);
+    list.AddLine(ImVec2(c.x - 0.24f * s, c.y - 0.02f * s), ImVec2(c.x + 0.02f * s, c.y + 0.24f * s), hilt, line * 1.6f);
+    list.AddLine(ImVec2(c.x - 0.11f * s, c.y + 0.11f * s), ImVec2(c.x - 0.3f * s, c.y + 0.3f * s), hilt, line * 1.8f);
+  } else if (contains(picture, "shield")) {
+    const ImU32 blue = UiTheme::colour(Colour{0.3f, 0.72f, 1.0f, on.w});
+    const ImVec2 pts[6] = {ImVec2(c.x - 0.28f * s, c.y - 0.3f * s),  ImVec2(c.x + 0.28f * s, c.y - 0.3f * s),
+                           ImVec2(c.x + 0.26f * s, c.y + 0.05f * s), ImVec2(c.x, c.y + 0.34f * s),
+                           ImVec2(c.x - 0.26f * s, c.y + 0.05f * s), ImVec2(c.x - 0.28f * s, c.y - 0.3f * s)};
+    list.AddConvexPolyFilled(pts, 5, blue);
+    list.AddPolyline(pts, 6, UiTheme::colour(Colour{1.0f, 1.0f, 1.0f, on.w}), 0, line);
   } else if (contains(picture, "key")) {
     const ImU32 gold = UiTheme::colour(Colour{1.0f, 0.8f, 0.13f, on.w});
     list.AddCircle(ImVec2(c.x - 0.18f * s, c.y), 0.12f * s, gold, 20, line * 1.3f);
@@ -189,7 +263,7 @@ void WidgetPainter::button(ImDrawList& list, const Box& b, const GameObject& o, 
 }
 
 std::vector<ButtonZone> WidgetPainter::draw(const Scene& scene, const ScreenFit& fit, const GameObject* held,
-                                            ImDrawList& list) {
+                                            ImDrawList& list, double seconds) {
   fit_ = fit;
   std::vector<ButtonZone> zones;
   const Vec2 tl = fit.toWindow({0.0f, fit.game.y});
@@ -207,8 +281,15 @@ std::vector<ButtonZone> WidgetPainter::draw(const Scene& scene, const ScreenFit&
       continue;
     }
     panel(list, b, w.background);
+    if (modal(o)) {
+      // Everything under it is out of reach while it is open: a press beside its buttons is
+      // nobody's, neither a button's below nor the game's.
+      zones.push_back({ObjectRef(const_cast<GameObject*>(&o)), PixelRect{{0.0f, 0.0f}, fit.game}, false});
+    }
     if (const Image* img = o.get<Image>()) {
-      if (img->picture.empty()) {
+      if (img->picture == "hand") {
+        hand(list, b, seconds);
+      } else if (img->picture.empty()) {
         panel(list, b, img->colour);
       } else if (img->colour == Colour{1.0f}) {
         icon(list, img->picture, b, Colour{1.0f});  // a picture on its own

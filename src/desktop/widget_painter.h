@@ -23,7 +23,12 @@ class WidgetPainter {
 
   // Draws every active widget of the scene onto `list` (in window points, through `fit`), with
   // `held` drawn pressed. Returns the buttons as drawn, topmost last, for the next presses.
-  std::vector<ButtonZone> draw(const Scene& scene, const ScreenFit& fit, const GameObject* held, ImDrawList& list);
+  // `seconds` of real time move what is animated (the hint's hand).
+  std::vector<ButtonZone> draw(const Scene& scene, const ScreenFit& fit, const GameObject* held, ImDrawList& list,
+                               double seconds = 0.0);
+
+  // A panel with a backdrop and buttons of its own takes every press while it is open.
+  static bool modal(const GameObject& o);
 
   // A label centred on `centre`, shrunk to fit `maxWidth`, with a dark outline on light text.
   void text(ImDrawList& list, const char* text, ImVec2 centre, float pixels, Colour colour, float maxWidth) const;
@@ -41,6 +46,8 @@ class WidgetPainter {
   void slider(ImDrawList& list, const Box& b, const Slider& s) const;
   void button(ImDrawList& list, const Box& b, const GameObject& o, bool pressed) const;
   void icon(ImDrawList& list, const std::string& picture, const Box& b, Colour on) const;
+  // The picture "hand": a finger that presses and drags from side to side.
+  void hand(ImDrawList& list, const Box& b, double seconds) const;
 
   const UiTheme& theme_;
   ScreenFit fit_;

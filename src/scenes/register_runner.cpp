@@ -4,6 +4,7 @@
 #include "runner/SwipeDetector.h"
 #include "runner/SwipeDrawer.h"
 #include "runner/SwipeLogger.h"
+#include "runner/crowdview.h"
 #include "runner/camfolloww.h"
 #include "runner/distance.h"
 #include "runner/folllo.h"
@@ -23,6 +24,7 @@ void registerRunnerBehaviours(BehaviourRegistry& r) {
   r.add<SwipeLogger>();
   r.add<player>();
   r.add<camfolloww>();
+  r.add<crowdview>();
   r.add<Rotate>();
   r.add<Autorotatescript>();
   r.add<hkj>();

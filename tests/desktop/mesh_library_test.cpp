@@ -29,7 +29,7 @@ TEST(MeshLibrary, ShapesHaveTheSizesSceneDataRelyOn) {
       {MeshKind::Sphere, {-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f}, 0.02f},
       {MeshKind::Capsule, {-0.5f, -1.0f, -0.5f}, {0.5f, 1.0f, 0.5f}, 0.02f},
       {MeshKind::Cylinder, {-0.5f, -1.0f, -0.5f}, {0.5f, 1.0f, 0.5f}, 0.02f},
-      {MeshKind::Character, {-0.47f, -1.0f, -0.3f}, {0.47f, 0.8f, 0.3f}, 0.03f},
+      {MeshKind::Character, {-0.36f, -1.0f, -0.26f}, {0.36f, 0.8f, 0.26f}, 0.03f},
       {MeshKind::Coin, {-0.5f, -0.5f, -0.06f}, {0.5f, 0.5f, 0.06f}, 0.02f},
       {MeshKind::Castle, {-0.5f, 0.0f, -0.5f}, {0.5f, 1.0f, 0.5f}, 0.03f},
       {MeshKind::Flag, {-0.07f, 0.0f, -0.07f}, {1.05f, 3.0f, 0.07f}, 0.03f},
@@ -48,7 +48,7 @@ TEST(MeshLibrary, ShapesHaveTheSizesSceneDataRelyOn) {
     const MeshData m = MeshLibrary::build(MeshKind::Character, d);
     EXPECT_NEAR(m.boundsMin().y, -1.0f, 0.02f);
     EXPECT_NEAR(m.boundsMax().y, 0.8f, 0.02f);
-    EXPECT_NEAR(m.boundsMax().x - m.boundsMin().x, d == MeshDetail::Close ? 0.93f : 0.55f, 0.05f);
+    EXPECT_NEAR(m.boundsMax().x - m.boundsMin().x, d == MeshDetail::Distant ? 0.49f : 0.71f, 0.05f);
   }
   // The key and the burst are about one unit across.
   for (MeshKind k : {MeshKind::Key, MeshKind::Burst}) {

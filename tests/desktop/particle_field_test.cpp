@@ -66,5 +66,58 @@ TEST_F(ParticleFieldTest, FrozenGameFreezesParticlesAndInactiveSystemsThrowNothi
   EXPECT_EQ(field_.particles().size(), std::size_t{ParticleField::kBurst});
 }
 
+TEST_F(ParticleFieldTest, APickedUpCoinSparklesWhereItWasInItsColour) {
+  Scene& scene = *engine_.scene();
+  splash_->get<ParticleSystem>()->playing = false;
+  scene.setMaterial("gold", Colour{1.0f, 0.85f, 0.1f, 1.0f});
+  // A pick-up as the game's are: a trigger volume with the model as its child.
+  GameObject& coin = scene.create("coin");
+  coin.setPosition({-2, 1, 40});
+  coin.addCollider(ShapeDesc{}, true);
+  Renderer& r = scene.create("coinmodel", &coin).add<Renderer>();
+  r.mesh = "coin";
+  r.material = "gold";
+  // A coin that is only shown (a prize on a stand) sparkles at nothing.
+  GameObject& shown = scene.create("prize");
+  shown.add<Renderer>().mesh = "coin";
+  field_.update(scene, 1.0f / 60.0f);
+  EXPECT_TRUE(field_.particles().empty()) << "a coin lying there throws nothing";
+
+  scene.destroy(coin);
+  scene.destroy(shown);
+  engine_.frame(1.0f / 60.0f);
+  field_.update(scene, 0.0f);
+  ASSERT_EQ(field_.particles().size(), std::size_t{ParticleField::kBurst});
+  for (const Particle& p : field_.particles()) {
+    EXPECT_EQ(p.position, Vec3(-2, 1, 40));
+    EXPECT_GT(p.colour.y, p.colour.z * 3.0f) << "gold, give or take its shade";
+  }
+  field_.update(scene, 0.0f);
+  EXPECT_EQ(field_.particles().size(), std::size_t{ParticleField::kBurst}) << "once";
+}
+
+TEST_F(ParticleFieldTest, AMemberWhoJoinsTheCrowdPopsInItsColour) {
+  Scene& scene = *engine_.scene();
+  splash_->get<ParticleSystem>()->playing = false;
+  scene.setMaterial("crowd", Colour{0.1f, 0.4f, 1.0f, 1.0f});
+  GameObject& crowd = scene.create("Player");
+  crowd.setTag("Player");
+  scene.create("leader", &crowd).add<Renderer>().material = "crowd";
+  field_.update(scene, 1.0f / 60.0f);
+  EXPECT_TRUE(field_.particles().empty()) << "the crowd it starts with";
+
+  GameObject& recruit = scene.create("recruit", &crowd);
+  recruit.setPosition({4, 1, 12});
+  recruit.add<Renderer>().material = "crowd";
+  field_.update(scene, 0.0f);
+  ASSERT_EQ(field_.particles().size(), std::size_t{ParticleField::kBurst});
+  for (const Particle& p : field_.particles()) {
+    EXPECT_EQ(p.position, Vec3(4, 1, 12));
+    EXPECT_GT(p.colour.z, p.colour.x * 3.0f) << "the crowd's blue";
+  }
+  field_.update(scene, 0.0f);
+  EXPECT_EQ(field_.particles().size(), std::size_t{ParticleField::kBurst}) << "once";
+}
+
 }  // namespace
 }  // namespace crowdrun

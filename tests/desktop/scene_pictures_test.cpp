@@ -213,3 +213,56 @@ TEST_F(ScenePictures, LightFogLinesParticlesAndUnknownShapes) {
 
 }  // namespace
 }  // namespace crowdrun
+
+namespace crowdrun {
+namespace {
+
+// Drawn by its animation: a character knocked out flashes white and lies down; a dancer leaves
+// the spot it stood on.
+TEST_F(ScenePictures, CharactersShowTheirAnimation) {
+  GameObject* fighter = nullptr;
+  GameObject* dancer = nullptr;
+  makeEngine([&](Scene& s, std::string&) {
+    s.setMaterial("crowd", kCrowd);
+    s.setMaterial("ground", kGround);
+    shape(s, "ground", "box", "ground", {0.0f, -0.25f, 10.0f}, {14.0f, 0.5f, 40.0f});
+    fighter = &shape(s, "fighter", "character", "crowd", {-1.5f, 1.0f, 6.0f});
+    dancer = &shape(s, "dancer", "character", "crowd", {1.5f, 1.0f, 6.0f});
+    for (GameObject* o : {fighter, dancer}) {
+      Animator& a = o->add<Animator>();
+      a.declare("dead", Animator::Kind::Bool);
+      a.declare("whichdance", Animator::Kind::Int);
+    }
+    camera(s, {0.0f, 3.0f, -2.0f}, {12.0f, 0.0f, 0.0f});
+    return true;
+  });
+  const RgbImage standing = shoot(2);
+  const Vec3 chest = onScreen(*engine_->scene(), fighter->position() + Vec3{0.0f, 0.0f, 0.0f});
+  const Vec3 head = onScreen(*engine_->scene(), fighter->position() + Vec3{0.0f, 0.55f, 0.0f});
+  ASSERT_TRUE(sameHue(pixel(standing, {chest.x, chest.y}), kCrowd));
+  ASSERT_TRUE(sameHue(pixel(standing, {head.x, head.y}), kCrowd));
+
+  fighter->get<Animator>()->setBool("dead", true);
+  const RgbImage hit = shoot(1);
+  const Rgb flash = pixel(hit, {chest.x, chest.y - 30.0f});  // lying back, the body is lower
+  EXPECT_GT(std::min({flash[0], flash[1], flash[2]}), 170) << "a knock-out flashes white";
+  EXPECT_FALSE(sameHue(pixel(hit, {head.x, head.y}), kCrowd)) << "down, the head is no longer up there";
+
+  // Dancing, the figure leaves its standing outline somewhere in a few frames.
+  dancer->get<Animator>()->setInteger("whichdance", 3);
+  const Vec3 d = onScreen(*engine_->scene(), dancer->position() + Vec3{0.0f, 0.3f, 0.0f});
+  const PixelRect around{{d.x - 60.0f, d.y - 140.0f}, {d.x + 60.0f, d.y + 140.0f}};
+  bool moved = false;
+  for (int i = 0; i < 120 && !moved; ++i) {
+    const RgbImage img = shoot(1);
+    int differ = 0;
+    for (int y = static_cast<int>(around.min.y); y < static_cast<int>(around.max.y); y += 2)
+      for (int x = static_cast<int>(around.min.x); x < static_cast<int>(around.max.x); x += 2)
+        if (distance(pixel(img, {x + 0.5f, y + 0.5f}), pixel(standing, {x + 0.5f, y + 0.5f})) > 40.0f) ++differ;
+    moved = differ > 40;
+  }
+  EXPECT_TRUE(moved) << "the dancer does not move";
+}
+
+}  // namespace
+}  // namespace crowdrun
