@@ -94,6 +94,12 @@ int main(int argc, char** argv) {
       simCmd->add_flag("--autopilot", sim.autopilot, "let the built-in player play")->excludes(inputOpt);
   simCmd->add_flag("--shop", sim.shop, "the built-in player spends its coins in the shop at each start menu")
       ->needs(autopilotOpt);
+  auto* campaignOpt =
+      simCmd->add_flag("--campaign", sim.campaign, "play level after level from the stored one on, as the buttons do")
+          ->needs(autopilotOpt);
+  simCmd->add_option("--levels-played", sim.levelsPlayed, "with --campaign: stop after this many levels")
+      ->check(wholeNumber(1'000'000))
+      ->needs(campaignOpt);
   std::string simAds = "watched";
   auto* simAdsOpt = simCmd->add_option("--ads", simAds, kAdsHelp)->check(adsModeCheck());
   bool noAds = false;
