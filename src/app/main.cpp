@@ -13,8 +13,10 @@
 #include "core/levels.h"
 #include "desktop/play_command.h"
 #include "platform/services.h"
+#include "scenes/game_data.h"
 #include "sim/sim_run.h"
 #include "sim/text_escape.h"
+#include "sim/validate.h"
 
 namespace {
 
@@ -126,6 +128,11 @@ int main(int argc, char** argv) {
   playCmd->add_flag("--no-ads", playNoAds, "no advert of any kind can be had (the same as --ads none)")
       ->excludes(playAdsOpt);
 
+  std::string validateDir;
+  auto* validateCmd = app.add_subcommand("validate", "check every data file and the rules that keep a level playable");
+  validateCmd->add_option("DIR", validateDir,
+                          "folder of game.json, splash.json and levels/ (default: the game's data)");
+
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp& e) {
@@ -138,6 +145,8 @@ int main(int argc, char** argv) {
     return 2;
   }
 
+  if (*validateCmd)
+    return runValidate(validateDir.empty() ? GameData::defaultDataDir() : validateDir, std::cout, std::cerr);
   if (*simCmd) {
     // Level 0 means "start at the splash screen" only when --level is left out.
     if (levelOpt->count() > 0 && (sim.level < 1 || sim.level > kLevelCount)) {
