@@ -14,6 +14,7 @@
 #include "desktop/play_command.h"
 #include "platform/services.h"
 #include "scenes/game_data.h"
+#include "sim/level_map.h"
 #include "sim/sim_run.h"
 #include "sim/text_escape.h"
 #include "sim/validate.h"
@@ -133,6 +134,13 @@ int main(int argc, char** argv) {
   validateCmd->add_option("DIR", validateDir,
                           "folder of game.json, splash.json and levels/ (default: the game's data)");
 
+  MapOptions map;
+  auto* mapCmd = app.add_subcommand("map", "draw a level's layout from above as a PNG picture");
+  mapCmd->add_option("--level", map.level, "level to draw, 1 to 32")->required();
+  mapCmd->add_option("--png", map.png, "the picture to write")->required();
+  mapCmd->add_option("--data", map.dataDir, "folder of game.json and splash.json");
+  mapCmd->add_option("--levels", map.levelsDir, "folder of the level layouts");
+
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp& e) {
@@ -147,6 +155,7 @@ int main(int argc, char** argv) {
 
   if (*validateCmd)
     return runValidate(validateDir.empty() ? GameData::defaultDataDir() : validateDir, std::cout, std::cerr);
+  if (*mapCmd) return runMap(map, std::cerr);
   if (*simCmd) {
     // Level 0 means "start at the splash screen" only when --level is left out.
     if (levelOpt->count() > 0 && (sim.level < 1 || sim.level > kLevelCount)) {
