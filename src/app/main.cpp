@@ -97,6 +97,8 @@ int main(int argc, char** argv) {
       simCmd->add_flag("--autopilot", sim.autopilot, "let the built-in player play")->excludes(inputOpt);
   simCmd->add_flag("--shop", sim.shop, "the built-in player spends its coins in the shop at each start menu")
       ->needs(autopilotOpt);
+  simCmd->add_option("--skill", sim.skill, "how well the built-in player plays: careful (the default) or casual")
+      ->needs(autopilotOpt);
   auto* campaignOpt =
       simCmd->add_flag("--campaign", sim.campaign, "play level after level from the stored one on, as the buttons do")
           ->needs(autopilotOpt);

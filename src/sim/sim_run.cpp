@@ -181,7 +181,12 @@ int runSim(const SimOptions& o, std::ostream& out, std::ostream& err) {
 
   TouchTracker touches;
   ScriptPlayer player(script);
-  std::unique_ptr<Autopilot> pilot = o.autopilot ? std::make_unique<Autopilot>() : nullptr;
+  AutopilotSkill skill;
+  if (!parseAutopilotSkill(o.skill, skill)) {
+    err << "crowdrun sim: --skill must be careful or casual, got '" << printable(o.skill) << "'\n";
+    return 2;
+  }
+  std::unique_ptr<Autopilot> pilot = o.autopilot ? std::make_unique<Autopilot>(skill, o.seed) : nullptr;
   Shopper shopper;
   if (pilot && o.shop) pilot->setShopper(&shopper);
   std::unique_ptr<CampaignTracker> campaign =

@@ -24,6 +24,7 @@ struct SimOptions {
   std::string input;               // an input script to play (see input_script.h)
   bool autopilot = false;          // the built-in player
   bool shop = false;               // ... which spends its coins in the shop at each start menu
+  std::string skill = "careful";   // ... and plays this well (see AutopilotSkill)
   AdsMode ads = AdsMode::Watched;  // how the simulated advertising service behaves
   std::vector<StoreSetting> sets;
   // Level after level from the stored one (or --level) on, as the panels' buttons lead, with a
