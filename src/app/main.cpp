@@ -14,6 +14,7 @@
 #include "desktop/play_command.h"
 #include "platform/services.h"
 #include "scenes/game_data.h"
+#include "sim/balance.h"
 #include "sim/level_map.h"
 #include "sim/sim_run.h"
 #include "sim/text_escape.h"
@@ -143,6 +144,17 @@ int main(int argc, char** argv) {
   mapCmd->add_option("--data", map.dataDir, "folder of game.json and splash.json");
   mapCmd->add_option("--levels", map.levelsDir, "folder of the level layouts");
 
+  BalanceOptions balance;
+  auto* balanceCmd = app.add_subcommand("balance", "a table of every level's difficulty");
+  balanceCmd->add_flag("--csv", balance.csv, "CSV instead of the table");
+  balanceCmd->add_option("--png", balance.png, "also draw the difficulty curve as this PNG picture");
+  balanceCmd->add_option("--runs", balance.runs, "play each level N times (seeds 1 to N) with a casual built-in player")
+      ->check(wholeNumber(10000));
+  balanceCmd->add_option("--jobs", balance.workers, "processes at once (default: one per core)")
+      ->check(wholeNumber(1024));
+  balanceCmd->add_option("--data", balance.dataDir, "folder of game.json and splash.json");
+  balanceCmd->add_option("--levels", balance.levelsDir, "folder of the level layouts");
+
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp& e) {
@@ -158,6 +170,7 @@ int main(int argc, char** argv) {
   if (*validateCmd)
     return runValidate(validateDir.empty() ? GameData::defaultDataDir() : validateDir, std::cout, std::cerr);
   if (*mapCmd) return runMap(map, std::cerr);
+  if (*balanceCmd) return runBalance(balance, std::cout, std::cerr);
   if (*simCmd) {
     // Level 0 means "start at the splash screen" only when --level is left out.
     if (levelOpt->count() > 0 && (sim.level < 1 || sim.level > kLevelCount)) {
