@@ -1,6 +1,8 @@
 // crowdrun balance: the race's arithmetic against the battle's worked examples, and the table
 #include "sim/balance.h"
 
+#include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string>
 
@@ -82,16 +84,35 @@ TEST(Balance, TheTableCoversEveryLevelWithItsRunsCsvAndChart) {
   EXPECT_NE(err.str().find("96 of 96 runs done"), std::string::npos) << err.str();
   EXPECT_TRUE(std::filesystem::file_size(o.png) > 1000);
 
+  // A folder with one small layout: level 2 with two idle characters, three barriers and a coin.
+  std::filesystem::create_directories(dir / "levels");
+  std::ofstream(dir / "levels/02.json") << R"({"level": 2, "objects": [
+    {"name": "idle", "position": [0, 1, 30], "collider": {"shape": "box", "size": [1, 2, 2.5], "trigger": true},
+     "behaviours": [{"type": "asissstans", "fields": {"assistanGenerate": "companion"}}]},
+    {"name": "idle", "position": [1.2, 1, 30], "collider": {"shape": "box", "size": [1, 2, 2.5], "trigger": true},
+     "behaviours": [{"type": "asissstans", "fields": {"assistanGenerate": "companion"}}]},
+    {"template": "barrier", "position": [-3, 1, 100]}, {"template": "barrier", "position": [3, 1, 140]},
+    {"template": "barrier", "position": [0, 1, 180]}, {"template": "coin", "position": [2, 1, 60]}]})";
   std::vector<LevelBalance> t;
   std::string error;
   BalanceOptions plain;
+  plain.levelsDir = dir / "levels";
   ASSERT_TRUE(balanceTable(plain, t, error, nullptr)) << error;
   ASSERT_EQ(t.size(), 32u);
   for (std::size_t i = 1; i < t.size(); ++i) EXPECT_GE(t[i].upgrades.bought, t[i - 1].upgrades.bought);
   EXPECT_EQ(t[1].hazards, "barrier 3");
-  EXPECT_EQ(t[6].hazards, "bomb 1, cannon 1, chaser 1");
-  EXPECT_EQ(t[0].outcome, "won");
-  EXPECT_GE(t[0].crowd, t[0].minCrowd);
+  EXPECT_EQ(t[1].recruits, 2);
+  EXPECT_EQ(t[1].coinsOnTrack, 1);
+  EXPECT_EQ(t[0].hazards, "-");
+  // The first two upgrades cost nothing; by level 3 the 400 + 500 coins of the wins and level 2's
+  // coin (920) buy four more (100, 100, 200, 200) and a seventh for 300.
+  EXPECT_EQ(t[0].upgrades.bought, 2);
+  EXPECT_EQ(t[2].upgrades.bought, 7);
+  EXPECT_EQ(t[2].upgrades.coinsLeft, 20);
+  EXPECT_NEAR(t[2].upgrades.bonus, 0.14f, 1e-5);
+  // An empty track: the crowd of one reaches the arena and loses.
+  EXPECT_EQ(t[0].crowd, 1);
+  EXPECT_EQ(t[0].outcome, "lost");
   EXPECT_EQ(t[0].runs, 0);
 
   std::ostringstream bad, badErr;
