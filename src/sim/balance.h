@@ -28,7 +28,7 @@ int smallestWinningCrowd(float playerpower, int enemies, float opponetpower);
 struct Upgrades {
   int bought = 0;
   float bonus = 0.0f;  // added to playerpower
-  int coinsLeft = 0;  // what is left in hand after shopping
+  int coinsLeft = 0;   // what is left in hand after shopping
 };
 
 struct BalanceOptions {
