@@ -72,6 +72,30 @@ TEST(Campaign, WinsEveryLevelInOrderThenWrapsToLevelOne) {
   EXPECT_EQ(r["store"]["levelNo"], 2);  // the next level after the second level 1
 }
 
+TEST(Campaign, WithTheShopTheStoresCoinsAreStillWhatTheEventsPaidAndSpent) {
+  SimOptions o;
+  o.campaign = true;
+  o.autopilot = true;
+  o.shop = true;
+  o.levelsPlayed = 9;
+  o.store = ":memory:";
+  std::ostringstream out, err;
+  ASSERT_EQ(runSim(o, out, err), 0) << err.str();
+  const json r = json::parse(out.str());
+  ASSERT_EQ(r["campaign"].size(), 9u);
+  int upgrades = 0, purchases = 0;
+  for (const auto& e : r["events"]) {
+    upgrades += e["event"] == "upgrade";
+    purchases += e["event"] == "purchase";
+  }
+  EXPECT_GT(upgrades, 2);   // the two free ones and more
+  EXPECT_GE(purchases, 1);  // a skin
+  EXPECT_EQ(r["store"]["cash"].get<long>(), ledger(r));
+  long sum = 0;
+  for (const auto& l : r["campaign"]) sum += l["coins"].get<long>();  // each level's net change
+  EXPECT_EQ(sum, r["store"]["cash"].get<long>());
+}
+
 TEST(Campaign, TheTimeLimitLeavesTheLevelUnfinishedAndTheOptionsAreChecked) {
   SimOptions o;
   o.campaign = true;
