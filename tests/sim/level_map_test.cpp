@@ -1,6 +1,8 @@
 // crowdrun map: the picture of a layout holds what the layout holds, in its colours, to scale
 #include "sim/level_map.h"
 
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
@@ -59,28 +61,41 @@ TEST(PngCanvas, DrawsBoxesDiscsLinesAndTextWhereAsked) {
 
 TEST(LevelMap, ShowsTheLayoutsThingsInTheirColours) {
   testsupport::TempFolder dir("map");
+  std::filesystem::create_directories(dir / "levels");
+  std::ofstream(dir / "levels/07.json") << R"({"level": 7, "objects": [
+    {"name": "idle", "position": [0, 1, 30], "collider": {"shape": "box", "size": [1, 2, 2.5], "trigger": true},
+     "behaviours": [{"type": "asissstans", "fields": {"assistanGenerate": "companion"}}]},
+    {"name": "idle", "position": [1.2, 1, 30], "collider": {"shape": "box", "size": [1, 2, 2.5], "trigger": true},
+     "behaviours": [{"type": "asissstans", "fields": {"assistanGenerate": "companion"}}]},
+    {"template": "chaser", "position": [-2.8, 1, 84], "rotation": [0, 180, 0]},
+    {"template": "bomb", "position": [3.6, 1, 46]},
+    {"template": "barrier", "position": [-3, 1, 150]},
+    {"template": "coin", "position": [-2.5, 1, 170]}, {"template": "coin", "position": [-2.5, 1, 174]},
+    {"template": "coin", "position": [-2.5, 1, 178]}]})";
   MapOptions o;
   o.level = 7;
   o.png = dir / "l7.png";
+  o.levelsDir = dir / "levels";
   std::ostringstream err;
   ASSERT_EQ(runMap(o, err), 0) << err.str();
   const Picture p = readPng(o.png);
   ASSERT_GT(p.w, 200);
-  ASSERT_GT(p.h, 1000);  // the whole track, start to arena, at over 3 pixels a unit
-  // Level 7: idle characters, a chaser, a bomb, a cannon, coins, the edges' hazard volumes.
-  EXPECT_GT(p.count({40, 110, 230}), 200);    // idle characters, and their legend swatch
+  ASSERT_GT(p.h, 1000);                       // the whole track, start to arena, at over 3 pixels a unit
+  EXPECT_GT(p.count({40, 110, 230}), 100);    // idle characters, and their legend swatch
   EXPECT_GT(p.count({190, 40, 170}), 50);     // the chaser and its ring
   EXPECT_GT(p.count({240, 130, 20}), 50);     // the bomb and its blast
-  EXPECT_GT(p.count({120, 20, 20}), 50);      // the cannon
+  EXPECT_GT(p.count({214, 48, 49}), 150);     // the barrier, 4 by 2 units
   EXPECT_GT(p.count({230, 180, 0}), 60);      // three coins
   EXPECT_GT(p.count({196, 196, 204}), 5000);  // the track
 
-  // Level 1 has no cannon: only its legend swatch shows the colour.
+  // A level with no layout in the folder: its colours show in the legend only.
   MapOptions one = o;
   one.level = 1;
   one.png = dir / "l1.png";
   ASSERT_EQ(runMap(one, err), 0) << err.str();
-  EXPECT_LT(readPng(one.png).count({120, 20, 20}), 200);
+  const Picture empty = readPng(one.png);
+  EXPECT_LT(empty.count({214, 48, 49}), 150);
+  EXPECT_LT(empty.count({40, 110, 230}), 100);
 }
 
 TEST(LevelMap, RefusesABadLevelOrPlace) {

@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "scenes/game_data.h"
+#include "sim/layout_view.h"
 #include "support/temp_folder.h"
 
 namespace crowdrun {
@@ -230,12 +231,12 @@ TEST_F(ValidateData, ABadFileIsNamedAndTheOthersAreStillChecked) {
 }
 
 TEST_F(ValidateData, TheCommandExitsZeroOnCleanDataAndOneWithTheProblemsListed) {
-  const std::string real = GameData::defaultDataDir() + "/levels/";
+  // The game's own cannon levels (whatever their files' form), small clean layouts for the rest.
+  const std::string real = GameData::defaultDataDir() + "/levels";
   for (int level = 1; level <= 32; ++level) {
     if (level % 5 == 0 && level <= 30) {
-      char name[16];
-      std::snprintf(name, sizeof name, "%02d.json", level);
-      fs::copy_file(real + name, dir_ / ("levels/" + std::string(name)));
+      const fs::path from = layoutFile(real, level);
+      fs::copy_file(from, dir_ / ("levels/" + from.filename().string()));
     } else {
       put(level, layout(level, cleanObjects()));
     }
