@@ -258,6 +258,7 @@ bool balanceTable(const BalanceOptions& o, std::vector<LevelBalance>& out, std::
     }
     ++b.runs;
     b.wins += r.outcome == "won";
+    b.lostCasual += r.lost;
     if (r.crowd >= 0) crowds[b.level].push_back(r.crowd);
   }
   for (auto& [level, list] : crowds) {
@@ -277,7 +278,8 @@ std::string cell(int v) { return v < 0 ? "-" : std::to_string(v); }
 void writeCsv(const std::vector<LevelBalance>& t, bool runs, std::ostream& out) {
   out << "level,kind,enemies,opponetpower,playerpower,min_crowd,upgrades,playerpower_upgraded,min_crowd_upgraded,"
          "recruits,coins_on_track,hazards,autopilot_outcome,autopilot_crowd,autopilot_lost";
-  if (runs) out << ",casual_runs,casual_win_rate,casual_crowd_min,casual_crowd_median,casual_crowd_max";
+  if (runs)
+    out << ",casual_runs,casual_win_rate,casual_crowd_min,casual_crowd_median,casual_crowd_max,casual_lost_mean";
   out << "\n";
   for (const LevelBalance& b : t) {
     const bool battle = b.minCrowd >= 0;
@@ -290,7 +292,8 @@ void writeCsv(const std::vector<LevelBalance>& t, bool runs, std::ostream& out) 
       out << "," << b.runs << "," << (b.runs ? seconds(static_cast<float>(b.wins) / static_cast<float>(b.runs)) : "")
           << "," << (b.crowdMin >= 0 ? std::to_string(b.crowdMin) : "") << ","
           << (b.crowdMedian >= 0 ? std::to_string(b.crowdMedian) : "") << ","
-          << (b.crowdMax >= 0 ? std::to_string(b.crowdMax) : "");
+          << (b.crowdMax >= 0 ? std::to_string(b.crowdMax) : "") << ","
+          << (b.runs ? seconds(static_cast<float>(b.lostCasual) / static_cast<float>(b.runs)) : "");
     out << "\n";
   }
 }
@@ -301,7 +304,7 @@ void writeTable(const std::vector<LevelBalance>& t, bool runs, std::ostream& out
   col("level", 5), col("kind", 7), col("enemies", 8), col("enemy KO", 9), col("crowd KO", 9), col("min crowd", 10),
       col("upgrades", 9), col("KO+upgr", 8), col("min+upgr", 9), col("recruits", 9), col("autopilot", 10),
       col("lost", 5);
-  if (runs) col("casual wins", 12), col("casual crowd", 13);
+  if (runs) col("casual wins", 12), col("casual crowd", 13), col("c.lost", 7);
   out << "   hazards\n";
   for (const LevelBalance& b : t) {
     const bool battle = b.minCrowd >= 0;
@@ -314,6 +317,7 @@ void writeTable(const std::vector<LevelBalance>& t, bool runs, std::ostream& out
     if (runs) {
       col(b.runs ? std::to_string(b.wins * 100 / b.runs) + "% of " + std::to_string(b.runs) : "-", 12);
       col(b.crowdMin >= 0 ? cell(b.crowdMin) + "/" + cell(b.crowdMedian) + "/" + cell(b.crowdMax) : "-", 13);
+      col(b.runs ? seconds(static_cast<float>(b.lostCasual) / static_cast<float>(b.runs)) : "-", 7);
     }
     out << "   " << b.hazards << "\n";
   }
@@ -323,7 +327,9 @@ void writeTable(const std::vector<LevelBalance>& t, bool runs, std::ostream& out
          "upgrades a typical player has bought by then (every coin of the levels before spent on upgrades, cheaper\n"
          "first); recruits: idle characters on the track; autopilot: the careful built-in player's crowd at the\n"
          "arena and outcome, lost: members it lost on the track";
-  if (runs) out << "; casual: the casual built-in player, seeds 1 to N, crowd at the arena min/median/max";
+  if (runs)
+    out << "; casual: the casual built-in player, seeds 1 to N, crowd at the arena min/median/max, c.lost: members\n"
+           "it lost on the track, on average";
   out << ".\n";
 }
 

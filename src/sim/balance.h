@@ -57,6 +57,7 @@ struct LevelBalance {
   int crowd = -1, lost = 0;
   // The casual one, seeds 1..runs.
   int runs = 0, wins = 0;
+  int lostCasual = 0;  // members the casual runs lost on the track, all together
   int crowdMin = -1, crowdMedian = -1, crowdMax = -1;
 };
 
