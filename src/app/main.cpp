@@ -13,8 +13,12 @@
 #include "core/levels.h"
 #include "desktop/play_command.h"
 #include "platform/services.h"
+#include "scenes/game_data.h"
+#include "sim/balance.h"
+#include "sim/level_map.h"
 #include "sim/sim_run.h"
 #include "sim/text_escape.h"
+#include "sim/validate.h"
 
 namespace {
 
@@ -94,6 +98,14 @@ int main(int argc, char** argv) {
       simCmd->add_flag("--autopilot", sim.autopilot, "let the built-in player play")->excludes(inputOpt);
   simCmd->add_flag("--shop", sim.shop, "the built-in player spends its coins in the shop at each start menu")
       ->needs(autopilotOpt);
+  simCmd->add_option("--skill", sim.skill, "how well the built-in player plays: careful (the default) or casual")
+      ->needs(autopilotOpt);
+  auto* campaignOpt =
+      simCmd->add_flag("--campaign", sim.campaign, "play level after level from the stored one on, as the buttons do")
+          ->needs(autopilotOpt);
+  simCmd->add_option("--levels-played", sim.levelsPlayed, "with --campaign: stop after this many levels")
+      ->check(wholeNumber(1'000'000))
+      ->needs(campaignOpt);
   std::string simAds = "watched";
   auto* simAdsOpt = simCmd->add_option("--ads", simAds, kAdsHelp)->check(adsModeCheck());
   bool noAds = false;
@@ -120,6 +132,29 @@ int main(int argc, char** argv) {
   playCmd->add_flag("--no-ads", playNoAds, "no advert of any kind can be had (the same as --ads none)")
       ->excludes(playAdsOpt);
 
+  std::string validateDir;
+  auto* validateCmd = app.add_subcommand("validate", "check every data file and the rules that keep a level playable");
+  validateCmd->add_option("DIR", validateDir,
+                          "folder of game.json, splash.json and levels/ (default: the game's data)");
+
+  MapOptions map;
+  auto* mapCmd = app.add_subcommand("map", "draw a level's layout from above as a PNG picture");
+  mapCmd->add_option("--level", map.level, "level to draw, 1 to 32")->required();
+  mapCmd->add_option("--png", map.png, "the picture to write")->required();
+  mapCmd->add_option("--data", map.dataDir, "folder of game.json and splash.json");
+  mapCmd->add_option("--levels", map.levelsDir, "folder of the level layouts");
+
+  BalanceOptions balance;
+  auto* balanceCmd = app.add_subcommand("balance", "a table of every level's difficulty");
+  balanceCmd->add_flag("--csv", balance.csv, "CSV instead of the table");
+  balanceCmd->add_option("--png", balance.png, "also draw the difficulty curve as this PNG picture");
+  balanceCmd->add_option("--runs", balance.runs, "play each level N times (seeds 1 to N) with a casual built-in player")
+      ->check(wholeNumber(10000));
+  balanceCmd->add_option("--jobs", balance.workers, "processes at once (default: one per core)")
+      ->check(wholeNumber(1024));
+  balanceCmd->add_option("--data", balance.dataDir, "folder of game.json and splash.json");
+  balanceCmd->add_option("--levels", balance.levelsDir, "folder of the level layouts");
+
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp& e) {
@@ -132,6 +167,10 @@ int main(int argc, char** argv) {
     return 2;
   }
 
+  if (*validateCmd)
+    return runValidate(validateDir.empty() ? GameData::defaultDataDir() : validateDir, std::cout, std::cerr);
+  if (*mapCmd) return runMap(map, std::cerr);
+  if (*balanceCmd) return runBalance(balance, std::cout, std::cerr);
   if (*simCmd) {
     // Level 0 means "start at the splash screen" only when --level is left out.
     if (levelOpt->count() > 0 && (sim.level < 1 || sim.level > kLevelCount)) {

@@ -11,7 +11,7 @@
 namespace crowdrun {
 
 namespace {
-constexpr float kRecruitDistance = 3.0f;
+constexpr float kRecruitDistance = asissstans::kRecruitDistance;
 constexpr float kFloorCosine = 0.5f;  // contacts less than 60 degrees from horizontal hold it up
 
 bool floorLike(const Collision& c) { return glm::dot(c.normal, Vec3{0.0f, 1.0f, 0.0f}) > kFloorCosine; }

@@ -22,6 +22,8 @@ class asissstans : public Behaviour {
   void onCollisionStay(const Collision& c) override;
   void onCollisionExit(const Collision& c) override;
 
+  // Closer than this to the crowd's parent object, it joins without being touched.
+  static constexpr float kRecruitDistance = 3.0f;
   TemplateRef assistanGenerate;  // the crowd member that replaces this character
   bool onceEnem = false;         // proximity recruitment has fired
 

@@ -13,7 +13,7 @@ namespace crowdrun {
 SharedInstance<enemy> enemy::instance;
 
 namespace {
-constexpr float kAhead = 4.0f;  // the stopping point lies this far beyond the target along +z
+constexpr float kAhead = enemy::kStopAhead;
 
 Vec3 moveTowards(Vec3 from, Vec3 to, float maxStep) {
   const Vec3 d = to - from;

@@ -26,6 +26,8 @@ class enemy : public Behaviour {
   void freezeUndone() { frozenCrowd_.reset(); }
 
   static SharedInstance<enemy> instance;
+  // Where it runs to: this far beyond its target along +z (in front of a member running at it).
+  static constexpr float kStopAhead = 4.0f;
 
   ObjectRef Moon, Sun;
   bool playerr = false;

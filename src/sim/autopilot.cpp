@@ -25,7 +25,6 @@ constexpr const char* kHazards[] = {"barrior", "toplayyerr", "spherescript", "ca
 
 constexpr float kPixelsPerUnit = 20.0f;  // the steering slides 0.05 units per pixel
 constexpr float kMaxPixelsPerFrame = 18.0f;
-constexpr float kLookAhead = 45.0f;   // world units ahead that a player reacts to
 constexpr float kOnTheGround = 1.6f;  // a member higher than this is in the air
 // A cannon level: a runner this close to a gun's line across x is in its line of fire; a ball
 // already on its way down that line is left to do its work.
@@ -55,6 +54,16 @@ bool showing(const std::vector<std::string_view>& visible, std::string_view oper
 }
 
 }  // namespace
+
+bool parseAutopilotSkill(const std::string& name, AutopilotSkill& out) {
+  if (name == "careful")
+    out = AutopilotSkill::careful();
+  else if (name == "casual")
+    out = AutopilotSkill::casual();
+  else
+    return false;
+  return true;
+}
 
 void Autopilot::release(TouchTracker& touches) {
   if (holding_) touches.up(0, finger_);
@@ -146,7 +155,14 @@ void Autopilot::decide(Scene& scene, const Context& ctx, TouchTracker& touches, 
   for (GameObject* m : crowdRoot->children()) dome = dome || m->compareTag(tags::Shielded);
   if (dome && !shieldUp_) shieldSince_ = frame;
   shieldUp_ = dome;
-  const float target = steerTarget(scene, members, frame);
+  // A casual player looks at the track now and then, and its finger drifts.
+  if (skill_.drift > 0.0f && frame % 30 == 0) {
+    drawn_ = drawn_ * 6364136223846793005ull + 1442695040888963407ull;
+    driftNow_ = (static_cast<float>(drawn_ >> 40) / static_cast<float>(1ull << 24) * 2.0f - 1.0f) * skill_.drift;
+  }
+  if (skill_.reactEvery <= 1 || frame % static_cast<std::uint64_t>(skill_.reactEvery) == 0)
+    lastTarget_ = steerTarget(scene, members, frame) + driftNow_;
+  const float target = lastTarget_;
   float dx = (target - centre) * kPixelsPerUnit;
   dx = std::clamp(dx, -kMaxPixelsPerFrame, kMaxPixelsPerFrame);
   if (std::fabs(dx) < 1.0f) return;  // close enough: the finger stays put
@@ -166,13 +182,11 @@ struct Sight {
 };
 
 constexpr float kMemberRadius = 0.35f;
-constexpr float kHazardMargin = 0.45f;   // room a careful player leaves to a hazard
 constexpr float kTrackHalfWidth = 4.5f;  // the track is 10 wide; keep every member on it
-constexpr float kHazardAhead = 40.0f;
-constexpr float kLoss = 1000.0f;      // a member lost: worse than anything gained
-constexpr float kRecruit = 10.0f;     // an idle character joining
-constexpr float kPickUp = 3.0f;       // a coin, a key
-constexpr float kShieldWorth = 6.0f;  // a shield or a power-up
+constexpr float kLoss = 1000.0f;         // a member lost: worse than anything gained
+constexpr float kRecruit = 10.0f;        // an idle character joining
+constexpr float kPickUp = 3.0f;          // a coin, a key
+constexpr float kShieldWorth = 6.0f;     // a shield or a power-up
 constexpr std::uint64_t kShieldTrusted = 540;
 constexpr float kChaserReach = 3.5f;  // how wide a berth a chasing runner gets
 constexpr float kBlastReach = 3.3f;   // a bomb's blast reaches further than the bomb looks
@@ -207,7 +221,7 @@ float Autopilot::steerTarget(Scene& scene, const std::vector<Vec3>& members, std
     const Vec3 p = o.position();
     // A cannon's line reaches far down the track; everything else is judged where it stands.
     const float reach = hasBehaviour(o, "Cannon") ? kCannonLane : 0.0f;
-    if (p.z < back - 3.0f || p.z - reach > front + kLookAhead) continue;
+    if (p.z < back - 3.0f || p.z - reach > front + skill_.lookAhead) continue;
     const Vec2 e = extent(o);
     auto box = [&](float halfX, float halfZ, float worth, bool hazard) {
       sights.push_back({p.x - halfX, p.x + halfX, p.z - halfZ, p.z + halfZ, worth, hazard});
@@ -248,12 +262,12 @@ float Autopilot::steerTarget(Scene& scene, const std::vector<Vec3>& members, std
       if (std::fabs(m.x + shift) > kTrackHalfWidth + 0.2f) score -= 3.0f * kLoss;  // off the track: lost for sure
     for (const Sight& s : sights) {
       if (s.hazard) {
-        if (s.zhi < back - 1.0f || s.zlo > front + kHazardAhead) continue;
-        const float nearness = 1.0f + std::max(0.0f, 1.0f - (s.zlo - front) / kHazardAhead);
+        if (s.zhi < back - 1.0f || s.zlo > front + skill_.hazardAhead) continue;
+        const float nearness = 1.0f + std::max(0.0f, 1.0f - (s.zlo - front) / skill_.hazardAhead);
         for (const Vec3& m : members) {
           if (s.zhi < m.z - 1.0f) continue;  // this member is past it
           const float x = m.x + shift;
-          if (x + kMemberRadius + kHazardMargin > s.xlo && x - kMemberRadius - kHazardMargin < s.xhi) {
+          if (x + kMemberRadius + skill_.hazardMargin > s.xlo && x - kMemberRadius - skill_.hazardMargin < s.xhi) {
             score += s.worth * nearness;
             if (s.once) break;
           }

@@ -23,8 +23,27 @@ class Shopper;
 // line, the track's edges), then idle characters to recruit, then coins, keys, shields and
 // power-ups. On a cannon level it taps the screen whenever a runner comes down the lane in line
 // with a gun.
+// How well it plays. `careful` is the built-in player as it always was: it reacts every frame,
+// sees 45 units ahead and leaves room to every hazard. `casual` plays like someone on the bus:
+// it looks at the screen only every 10 frames (a sixth of a second), notices things 20 units
+// ahead, leaves no room to spare, and its finger drifts up to 1.5 units off where it meant to go
+// (a new drift every half second, drawn from the run's seed, so a run is still repeatable).
+struct AutopilotSkill {
+  int reactEvery = 1;  // frames between two looks at the track
+  float lookAhead = 45.0f;
+  float hazardAhead = 40.0f;
+  float hazardMargin = 0.45f;
+  float drift = 0.0f;  // units the finger may be off
+  static AutopilotSkill careful() { return {}; }
+  static AutopilotSkill casual() { return {10, 20.0f, 20.0f, 0.0f, 1.5f}; }
+};
+// "careful" or "casual"; false for anything else.
+bool parseAutopilotSkill(const std::string& name, AutopilotSkill& out);
+
 class Autopilot {
  public:
+  Autopilot() = default;
+  Autopilot(AutopilotSkill skill, std::uint64_t seed) : skill_(skill), drawn_(seed ^ 0x9e3779b97f4a7c15ull) {}
   void decide(Scene& scene, const Context& ctx, TouchTracker& touches, std::vector<std::string>& presses);
   // With a shopper, each start menu begins with a visit to the shop.
   void setShopper(Shopper* shopper) { shopper_ = shopper; }
@@ -48,6 +67,10 @@ class Autopilot {
   std::uint64_t shieldSince_ = 0;
   Vec2 finger_{360.0f, 420.0f};
   Shopper* shopper_ = nullptr;
+  AutopilotSkill skill_;
+  std::uint64_t drawn_ = 0;  // the casual player's own random draws (not the game's)
+  float driftNow_ = 0.0f;
+  float lastTarget_ = 0.0f;
 };
 
 }  // namespace crowdrun

@@ -20,6 +20,7 @@
 #include "platform/store.h"
 #include "scenes/game_data.h"
 #include "sim/autopilot.h"
+#include "sim/campaign.h"
 #include "sim/input_script.h"
 #include "sim/shopper.h"
 #include "sim/text_escape.h"
@@ -73,7 +74,17 @@ int runSim(const SimOptions& o, std::ostream& out, std::ostream& err) {
     return 2;
   }
   std::int64_t frames = o.frames;
-  if (frames < 0) frames = o.seconds >= 0.0 ? static_cast<std::int64_t>(std::llround(o.seconds * 60.0)) : 600;
+  if (frames < 0)
+    frames = o.seconds >= 0.0 ? static_cast<std::int64_t>(std::llround(o.seconds * 60.0))
+                              : (o.campaign ? kCampaignFrames : 600);
+  if (o.campaign && !o.autopilot) {
+    err << "crowdrun sim: --campaign needs --autopilot (someone has to press the buttons)\n";
+    return 2;
+  }
+  if (o.levelsPlayed < 0) {
+    err << "crowdrun sim: --levels-played must be 0 or more, got " << o.levelsPlayed << "\n";
+    return 2;
+  }
 
   std::string error;
   if (!o.input.empty() && o.autopilot) {
@@ -137,7 +148,7 @@ int runSim(const SimOptions& o, std::ostream& out, std::ostream& err) {
       fields.emplace_back("kind", levelKindName(levelKind(gm->levelNo)));
     }
   };
-  if (!engine.loadNow(o.level != 0 ? kGameScene : kSplashScene)) {
+  if (!engine.loadNow(o.level != 0 || o.campaign ? kGameScene : kSplashScene)) {
     err << "crowdrun sim: " << engine.lastError() << "\n";
     return 2;
   }
@@ -170,9 +181,16 @@ int runSim(const SimOptions& o, std::ostream& out, std::ostream& err) {
 
   TouchTracker touches;
   ScriptPlayer player(script);
-  std::unique_ptr<Autopilot> pilot = o.autopilot ? std::make_unique<Autopilot>() : nullptr;
+  AutopilotSkill skill;
+  if (!parseAutopilotSkill(o.skill, skill)) {
+    err << "crowdrun sim: --skill must be careful or casual, got '" << printable(o.skill) << "'\n";
+    return 2;
+  }
+  std::unique_ptr<Autopilot> pilot = o.autopilot ? std::make_unique<Autopilot>(skill, o.seed) : nullptr;
   Shopper shopper;
   if (pilot && o.shop) pilot->setShopper(&shopper);
+  std::unique_ptr<CampaignTracker> campaign =
+      o.campaign ? std::make_unique<CampaignTracker>(o.levelsPlayed, &err) : nullptr;
   std::int64_t ran = 0;
   for (; ran < frames; ++ran) {
     const std::uint64_t frame = engine.time().frameCount + 1;
@@ -191,11 +209,12 @@ int runSim(const SimOptions& o, std::ostream& out, std::ostream& err) {
       err << "crowdrun sim: " << engine.lastError() << "\n";
       return 2;
     }
-    if (device.quitRequested) {
+    if (device.quitRequested || (campaign && campaign->afterFrame(events, *store, engine.time().frameCount))) {
       ++ran;
       break;
     }
   }
+  if (campaign) campaign->finish(*store, engine.time().frameCount);
 
   // One more try for whatever could not be saved; what is still only in memory is not saved, and
   // the run says so in the report and its exit status.
@@ -221,6 +240,22 @@ int runSim(const SimOptions& o, std::ostream& out, std::ostream& err) {
     played.push_back(std::move(j));
   }
   report["levels"] = std::move(played);
+  if (campaign) {
+    json entries = json::array();
+    for (const CampaignLevel& l : campaign->levels()) {
+      json j;
+      j["level"] = l.level;
+      j["kind"] = l.kind;
+      j["outcome"] = l.outcome;
+      j["crowdAtArena"] = l.crowdAtArena >= 0 ? json(l.crowdAtArena) : json(nullptr);
+      j["membersLost"] = l.membersLost;
+      j["coins"] = l.cashAfter - l.cashBefore;
+      j["cash"] = l.cashAfter;
+      j["frames"] = l.lastFrame - l.firstFrame;
+      entries.push_back(std::move(j));
+    }
+    report["campaign"] = std::move(entries);
+  }
   json ev = json::array();
   for (const auto& e : events.events()) ev.push_back(eventJson(e));
   report["events"] = std::move(ev);

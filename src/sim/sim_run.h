@@ -24,14 +24,22 @@ struct SimOptions {
   std::string input;               // an input script to play (see input_script.h)
   bool autopilot = false;          // the built-in player
   bool shop = false;               // ... which spends its coins in the shop at each start menu
+  std::string skill = "careful";   // ... and plays this well (see AutopilotSkill)
   AdsMode ads = AdsMode::Watched;  // how the simulated advertising service behaves
   std::vector<StoreSetting> sets;
+  // Level after level from the stored one (or --level) on, as the panels' buttons lead, with a
+  // progress line per level on `err` and a "campaign" entry per level in the report; the run
+  // ends once `levelsPlayed` levels have been decided (0: no limit) or at the time limit.
+  bool campaign = false;
+  int levelsPlayed = 0;
 };
 
 inline constexpr double kSimFrameSeconds = 1.0 / 60.0;
 // The longest run asked for: 100 million frames, about 463 hours of game time.
 inline constexpr std::int64_t kMaxSimFrames = 100'000'000;
 inline constexpr double kMaxSimSeconds = static_cast<double>(kMaxSimFrames) / 60.0;
+// A campaign with no --frames or --seconds stops after three hours of game time.
+inline constexpr std::int64_t kCampaignFrames = 3 * 3600 * 60;
 
 // The exit status of a run that went through while some store values never reached the disk.
 inline constexpr int kSimStatusUnsaved = 3;
