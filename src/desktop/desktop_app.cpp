@@ -16,6 +16,7 @@
 #include "desktop/desktop_device.h"
 #include "desktop/desktop_share.h"
 #include "desktop/input_recorder.h"
+#include "desktop/quiet_stderr.h"
 #include "desktop/scene_renderer.h"
 #include "desktop/sdl_audio.h"
 #include "desktop/ui_theme.h"
@@ -53,12 +54,29 @@ void fitToDisplay(int& w, int& h) {
 std::unique_ptr<DesktopApp> DesktopApp::open(const DesktopConfig& config, std::string& error, std::string& warning) {
   std::unique_ptr<DesktopApp> app(new DesktopApp());
   SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
-  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_GAMECONTROLLER) != 0 &&
-      SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+  bool started = false;
+  {
+    // A display library that finds no display says so in its own words; ours follow.
+    QuietStderr quiet;
+    started = SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_GAMECONTROLLER) == 0 ||
+              SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0;
+  }
+  if (!started) {
     error = std::string("cannot start the video system: ") + SDL_GetError();
     return nullptr;
   }
   app->sdlStarted_ = true;
+  // With no display SDL falls back on a window nobody sees, and the game would run on unseen.
+  // That window is only for those who ask for it by name (pictures taken without a screen).
+  const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+  const char* driver = SDL_GetCurrentVideoDriver();
+  const std::string chosen = driver ? driver : "";
+  if ((!asked || !*asked) && (chosen == "offscreen" || chosen == "dummy" || chosen == "evdev")) {
+    error =
+        "no display to open the window on (is DISPLAY or WAYLAND_DISPLAY set?); for pictures without a "
+        "screen, run with SDL_VIDEODRIVER=offscreen";
+    return nullptr;
+  }
 
   int w = std::max(config.width, 90), h = std::max(config.height, 160);
   if (config.fitToDisplay) fitToDisplay(w, h);
@@ -121,11 +139,8 @@ std::unique_ptr<DesktopApp> DesktopApp::open(const DesktopConfig& config, std::s
   app->renderer_ = std::make_unique<SceneRenderer>();
   if (!app->renderer_->init(error)) return nullptr;
 
+  // Without a sound device the sound says so itself, in one line.
   app->audio_ = std::make_unique<SdlAudio>(config.soundDevice);
-  if (config.soundDevice && !app->audio_->deviceOpen()) {
-    if (!warning.empty()) warning += "; ";
-    warning += "no sound device, playing silently";
-  }
   app->device_ = std::make_unique<DesktopDevice>();
   app->share_ = std::make_unique<DesktopShare>();
   app->overlay_ = std::make_unique<AdvertOverlay>(app->share_.get());

@@ -48,11 +48,10 @@ class PlayCommand : public ::testing::Test {
   // The built command, `crowdrun play ARGS`, on the offscreen drivers. In a sanitizer build its
   // leak check at exit is off: what it would find there is the graphics driver's (the window
   // tests in this process check our own code for leaks).
-  Outcome run(const std::vector<std::string>& args) const {
-    std::string cmd =
-        "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy "
-        "ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\" " +
-        shellQuote(CROWDRUN_BINARY) + " play";
+  Outcome run(const std::vector<std::string>& args,
+              const std::string& drivers = "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy") const {
+    std::string cmd = drivers + " ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\" " +
+                      shellQuote(CROWDRUN_BINARY) + (args.empty() || args[0] != "reset" ? " play" : "");
     for (const auto& a : args) cmd += " " + shellQuote(a);
     cmd += " 2>" + shellQuote(at("stderr")) + " >/dev/null";
     const int raw = std::system(cmd.c_str());
@@ -145,6 +144,29 @@ TEST_F(PlayCommand, BadOptionsFilesAndPlacesGiveOneLineAndStatusTwo) {
     EXPECT_EQ(std::count(o.err.begin(), o.err.end(), '\n'), 1) << c.what << ": one line, got: " << o.err;
     EXPECT_NE(o.err.find("crowdrun"), std::string::npos) << c.what << ": " << o.err;
     EXPECT_NE(o.err.find(c.mentions), std::string::npos) << c.what << ": " << o.err;
+  }
+}
+
+// With no display the window cannot be seen: one line and status 2, not a game running unseen.
+// The display library's own complaint stays off the terminal.
+TEST_F(PlayCommand, WithoutADisplayItSaysSoInOneLineAndExits) {
+  const Outcome o = run({"--store", ":memory:", "--frames", "600"},
+                        "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER SDL_AUDIODRIVER=dummy");
+  EXPECT_EQ(o.status, 2) << o.err;
+  EXPECT_EQ(std::count(o.err.begin(), o.err.end(), '\n'), 1) << o.err;
+  EXPECT_NE(o.err.find("crowdrun play: no display"), std::string::npos) << o.err;
+}
+
+// The sound system's chatter on a machine without a sound card stays off the terminal; at most
+// our one line says there is no sound.
+TEST_F(PlayCommand, TheSoundSystemSaysAtMostOneLine) {
+  const Outcome o = run({"--store", ":memory:", "--frames", "2", "--screenshot", at("x.png")},
+                        "env -u SDL_AUDIODRIVER SDL_VIDEODRIVER=offscreen");
+  ASSERT_EQ(o.status, 0) << o.err;
+  EXPECT_LE(std::count(o.err.begin(), o.err.end(), '\n'), 1) << o.err;
+  EXPECT_EQ(o.err.find("ALSA lib"), std::string::npos) << o.err;
+  if (!o.err.empty()) {
+    EXPECT_NE(o.err.find("no sound device"), std::string::npos) << o.err;
   }
 }
 
