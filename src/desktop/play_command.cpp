@@ -12,6 +12,7 @@
 #include "desktop/desktop_share.h"
 #include "desktop/frame_pacer.h"
 #include "desktop/input_recorder.h"
+#include "desktop/pointer_router.h"
 #include "desktop/sdl_audio.h"
 #include "platform/engine.h"
 #include "platform/store.h"
@@ -83,6 +84,10 @@ int runPlay(const PlayOptions& o, std::ostream& err) {
   config.fitToDisplay = !shooting;
   config.vsync = !shooting;
   config.multisampleInSoftware = shooting;
+  // A picture is of the game itself: no scene coming up from black, no pause for a window that
+  // never had the focus.
+  config.fadeFrames = shooting ? 0 : config.fadeFrames;
+  config.pauseOnFocusLoss = !shooting;
   std::string warning;
   auto app = DesktopApp::open(config, error, warning);
   if (!app) return fail(error);
@@ -136,9 +141,18 @@ int runPlay(const PlayOptions& o, std::ostream& err) {
   if (!engine.loadNow(o.level != 0 ? kGameScene : kSplashScene)) return fail(engine.lastError());
 
   ScriptPlayer player(script);
+  // The script's input goes where the player's goes: into the recording too.
   auto scripted = [&](std::uint64_t frame, TouchTracker& touches, Scene& scene) {
     std::vector<std::string> presses;
-    for (const ScriptEvent* e : player.apply(frame, touches)) presses.push_back(e->what);
+    for (ScriptEvent e : player.take(frame)) {
+      if (recorder) e = recorder->record(frame, e);
+      switch (e.kind) {
+        case ScriptEvent::Kind::Press: presses.push_back(e.what); break;
+        case ScriptEvent::Kind::Sound:
+        case ScriptEvent::Kind::Vibration: flipSwitch(static_cast<int>(e.kind), engine.context()); break;
+        default: PointerRouter::apply(e, touches); break;
+      }
+    }
     pressButtons(scene, presses, events, log);
   };
   FramePacer pacer;

@@ -343,6 +343,11 @@ void SdlAudio::setPaused(bool paused) {
   paused_ = paused;
 }
 
+void SdlAudio::setHeld(bool held) {
+  std::lock_guard lock(mutex_);
+  held_ = held;
+}
+
 bool SdlAudio::paused() const {
   std::lock_guard lock(mutex_);
   return paused_;
@@ -351,7 +356,7 @@ bool SdlAudio::paused() const {
 void SdlAudio::render(float* out, std::size_t count) {
   std::fill(out, out + count, 0.0f);
   std::lock_guard lock(mutex_);
-  if (paused_) return;
+  if (paused_ || held_) return;
   // Adds a voice's next samples; false once a voice that does not loop has played out.
   auto mix = [&](Voice& v) {
     const SoundClip& s = *v.clip;

@@ -46,6 +46,9 @@ class SdlAudio : public AudioOut {
   void stop(int source) override;
   void setPaused(bool paused) override;
   bool paused() const override;
+  // The window's own hold while the game stands still under its pause panel: everything keeps
+  // its place, nothing sounds, and the game's sound switch is left as it is.
+  void setHeld(bool held);
 
   // Mixes the next `count` samples into `out`, overwriting it: what the device callback does.
   void render(float* out, std::size_t count);
@@ -69,6 +72,7 @@ class SdlAudio : public AudioOut {
   std::map<int, Voice> sources_;
   std::vector<Voice> oneShots_;
   bool paused_ = false;
+  bool held_ = false;
   float gain_ = 1.0f;  // the limiter's gain, carried from one block to the next
 
   std::uint32_t device_ = 0;

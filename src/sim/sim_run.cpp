@@ -177,7 +177,12 @@ int runSim(const SimOptions& o, std::ostream& out, std::ostream& err) {
   for (; ran < frames; ++ran) {
     const std::uint64_t frame = engine.time().frameCount + 1;
     std::vector<std::string> presses;
-    for (const ScriptEvent* e : player.apply(frame, touches)) presses.push_back(e->what);
+    for (const ScriptEvent* e : player.apply(frame, touches)) {
+      if (e->kind == ScriptEvent::Kind::Press)
+        presses.push_back(e->what);
+      else
+        flipSwitch(static_cast<int>(e->kind), engine.context());
+    }
     if (pilot) pilot->decide(*engine.scene(), engine.context(), touches, presses);
     pressButtons(*engine.scene(), presses, events, log);
     touches.emit(input);

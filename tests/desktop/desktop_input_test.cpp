@@ -176,15 +176,27 @@ TEST_F(DesktopInput, TouchScreenFingersEscapeAndClosingTheWindow) {
   EXPECT_NEAR(first[1].position.y, 700.0f, 1.0f);
   EXPECT_EQ(clicker_->hits, std::vector<std::string>{"go"});
 
-  SDL_Event key{};
-  key.type = SDL_KEYDOWN;
-  key.key.windowID = SDL_GetWindowID(app_->window());
-  key.key.keysym.sym = SDLK_ESCAPE;
-  key.key.keysym.scancode = SDL_SCANCODE_ESCAPE;
-  key.key.state = SDL_PRESSED;
-  ASSERT_EQ(SDL_PushEvent(&key), 1);
+  auto pushKey = [this](SDL_Keycode sym, SDL_Scancode code) {
+    SDL_Event key{};
+    key.type = SDL_KEYDOWN;
+    key.key.windowID = SDL_GetWindowID(app_->window());
+    key.key.keysym.sym = sym;
+    key.key.keysym.scancode = code;
+    key.key.state = SDL_PRESSED;
+    ASSERT_EQ(SDL_PushEvent(&key), 1);
+  };
+  // Escape opens the pause panel, and gives the game no back key.
+  pushKey(SDLK_ESCAPE, SDL_SCANCODE_ESCAPE);
   shoot(2);
-  EXPECT_EQ(log_->backs, 1) << "Escape is the back key, once";
+  EXPECT_TRUE(app_->paused());
+  EXPECT_EQ(log_->backs, 0);
+  pushKey(SDLK_ESCAPE, SDL_SCANCODE_ESCAPE);
+  shoot(1);
+  EXPECT_FALSE(app_->paused());
+  // A device's own back key is the game's back key, once.
+  pushKey(SDLK_AC_BACK, SDL_SCANCODE_AC_BACK);
+  shoot(2);
+  EXPECT_EQ(log_->backs, 1) << "the back key, once";
   EXPECT_FALSE(app_->quitRequested());
 
   SDL_Event quit{};

@@ -1,0 +1,285 @@
+// the pause panel: Escape (or the window losing focus) holds the game still under it, its
+// switches are the game's, its quit is the game's back key; the keyboard plays as a finger does
+#include <algorithm>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <SDL2/SDL.h>
+#include <gtest/gtest.h>
+
+#include "core/keys.h"
+#include "desktop/input_recorder.h"
+#include "desktop/key_steering.h"
+#include "desktop_harness.h"
+#include "platform/store.h"
+
+namespace crowdrun {
+namespace {
+
+using namespace desktoptest;
+
+// Writes down the touches of every frame it runs.
+class FrameLog : public Behaviour {
+ public:
+  std::string_view className() const override { return "FrameLog"; }
+  void onFrame() override {
+    frames.push_back(input().touches);
+    backs += input().backKeyDown ? 1 : 0;
+  }
+  std::vector<std::vector<Touch>> frames;
+  int backs = 0;
+};
+
+class PauseWindow : public WindowTest {
+ protected:
+  void SetUp() override {
+    WindowTest::SetUp();
+    if (HasFatalFailure()) return;
+    open(false);
+  }
+  // A game scene on a store of its own, in a window that pauses on focus loss or not.
+  void open(bool pauseOnFocusLoss) {
+    engine_.reset();
+    app_.reset();
+    DesktopConfig config;
+    config.soundDevice = false;
+    config.multisample = 0;
+    config.fadeFrames = 0;
+    config.pauseOnFocusLoss = pauseOnFocusLoss;
+    std::string error, warning;
+    app_ = DesktopApp::open(config, error, warning);
+    ASSERT_TRUE(app_) << error;
+    store_ = makeMemoryStore();
+    Services s = services();
+    s.store = store_.get();
+    s.events = &events_;
+    makeEngine(
+        [this](Scene& scene, std::string&) {
+          scene.create("camera").add<Camera>();
+          log_ = &scene.create("log").addBehaviour<FrameLog>();
+          return true;
+        },
+        s);
+    shoot(1);
+  }
+
+  void key(SDL_Keycode sym, bool down) {
+    SDL_Event e{};
+    e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+    e.key.windowID = SDL_GetWindowID(app_->window());
+    e.key.keysym.sym = sym;
+    e.key.keysym.scancode = SDL_GetScancodeFromKey(sym);
+    e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+    ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
+  }
+  void window(SDL_WindowEventID what) {
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.windowID = SDL_GetWindowID(app_->window());
+    e.window.event = what;
+    ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
+  }
+  // Mouse events at window points (y down).
+  void mouse(Uint32 type, float x, float y) {
+    SDL_Event e{};
+    e.type = type;
+    if (type == SDL_MOUSEMOTION) {
+      e.motion.windowID = SDL_GetWindowID(app_->window());
+      e.motion.x = static_cast<int>(x);
+      e.motion.y = static_cast<int>(y);
+    } else {
+      e.button.windowID = SDL_GetWindowID(app_->window());
+      e.button.button = SDL_BUTTON_LEFT;
+      e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+      e.button.clicks = 1;
+      e.button.x = static_cast<int>(x);
+      e.button.y = static_cast<int>(y);
+    }
+    ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
+  }
+  // Clicks the panel's button `index` (in the order PausePanel::buttons gives) as drawn last.
+  void click(std::size_t index) {
+    const auto& rects = app_->pausePanel().buttonRects();
+    ASSERT_LT(index, rects.size());
+    const ScreenRect r = rects[index];
+    const float x = r.x + r.w * 0.5f, y = r.y + r.h * 0.5f;
+    mouse(SDL_MOUSEMOTION, x, y);
+    mouse(SDL_MOUSEBUTTONDOWN, x, y);
+    shoot(1);
+    mouse(SDL_MOUSEBUTTONUP, x, y);
+    shoot(1);
+  }
+  std::size_t switchEvents() const {
+    return static_cast<std::size_t>(std::count_if(events_.events().begin(), events_.events().end(),
+                                                  [](const Event& e) { return e.kind == "switch"; }));
+  }
+
+  std::unique_ptr<PreferenceStore> store_;
+  EventLog events_;
+  FrameLog* log_ = nullptr;
+};
+
+TEST_F(PauseWindow, EscapeStopsTheFramesUntilResumeAndTakesTheFingerAway) {
+  mouse(SDL_MOUSEMOTION, 100, 300);
+  mouse(SDL_MOUSEBUTTONDOWN, 100, 300);  // a finger on the game
+  shoot(2);
+  const RgbImage running = shoot(1);
+  const std::size_t ran = log_->frames.size();
+  const std::uint64_t frame = engine_->time().frameCount;
+  ASSERT_FALSE(log_->frames.back().empty()) << "the finger is down";
+
+  key(SDLK_ESCAPE, true);
+  const RgbImage paused = shoot(10);
+  EXPECT_TRUE(app_->paused());
+  EXPECT_EQ(log_->frames.size(), ran) << "no game frame runs under the panel";
+  EXPECT_EQ(engine_->time().frameCount, frame);
+  EXPECT_EQ(app_->audio().paused(), false) << "the game's own sound switch is left alone";
+
+  // The panel: four buttons down the middle, drawn over a game that is dimmed around them.
+  const auto& rects = app_->pausePanel().buttonRects();
+  ASSERT_EQ(rects.size(), 4u);
+  for (std::size_t i = 1; i < rects.size(); ++i) EXPECT_GT(rects[i].y, rects[i - 1].y) << "one under another";
+  const Rgb before = pixel(running, {20.0f, 20.0f}), after = pixel(paused, {20.0f, 20.0f});
+  EXPECT_LT(after[0] + after[1] + after[2], before[0] + before[1] + before[2]) << "the game is dimmed";
+  for (const ScreenRect& r : rects) {
+    const Rgb face = pixel(paused, {r.x + 6.0f, 1280.0f - (r.y + r.h * 0.5f)});
+    EXPECT_GT(distance(face, after), 30.0f) << "a button stands out";
+  }
+
+  // A press on the game's screen under the panel is nobody's.
+  mouse(SDL_MOUSEBUTTONUP, 100, 300);
+  mouse(SDL_MOUSEBUTTONDOWN, 40, 1250);
+  shoot(2);
+  mouse(SDL_MOUSEBUTTONUP, 40, 1250);
+  shoot(1);
+  EXPECT_TRUE(app_->paused());
+  EXPECT_EQ(log_->frames.size(), ran);
+
+  click(0);  // resume
+  EXPECT_FALSE(app_->paused());
+  shoot(2);
+  ASSERT_EQ(log_->frames.size(), ran + 2) << "the frames run again";
+  const auto& first = log_->frames[ran];
+  ASSERT_EQ(first.size(), 1u);
+  EXPECT_EQ(first[0].phase, TouchPhase::Cancelled) << "the finger held when the panel came up is taken away";
+  EXPECT_TRUE(log_->frames[ran + 1].empty());
+}
+
+TEST_F(PauseWindow, TheSwitchesAreTheGamesAndQuitIsTheBackKey) {
+  InputRecorder recorder;
+  app_->setRecorder(&recorder);
+  shoot(3);
+  key(SDLK_ESCAPE, true);
+  shoot(3);  // the panel takes a frame to find its size
+  ASSERT_TRUE(app_->paused());
+  const std::uint64_t next = engine_->time().frameCount + 1;
+
+  click(1);  // sound
+  EXPECT_EQ(store_->getInt(keys::Sound), 1);
+  EXPECT_TRUE(app_->audio().paused());
+  click(2);  // vibration
+  EXPECT_EQ(store_->getInt(keys::Vib), 1);
+  EXPECT_EQ(switchEvents(), 2u);
+  EXPECT_TRUE(app_->paused()) << "the switches leave the panel up";
+  shoot(1);
+  EXPECT_EQ(PausePanel::buttons({false, false})[1].second, "Sound: off");
+
+  click(1);  // sound back on
+  EXPECT_EQ(store_->getInt(keys::Sound), 0);
+  EXPECT_FALSE(app_->audio().paused());
+
+  EXPECT_EQ(log_->backs, 0);
+  click(3);  // quit
+  EXPECT_FALSE(app_->paused());
+  shoot(1);
+  EXPECT_EQ(log_->backs, 1) << "quit is the game's back key, in the first frame after the panel";
+
+  const std::string n = std::to_string(next);
+  std::istringstream text(recorder.script().toText());
+  std::vector<std::string> lines;
+  for (std::string l; std::getline(text, l);)
+    if (!l.empty() && l[0] != '#') lines.push_back(l);
+  EXPECT_EQ(lines, (std::vector<std::string>{n + " sound", n + " vibration", n + " sound", n + " back"}));
+}
+
+TEST_F(PauseWindow, LosingFocusPausesWhenTheWindowSaysSo) {
+  window(SDL_WINDOWEVENT_FOCUS_LOST);
+  shoot(1);
+  EXPECT_FALSE(app_->paused()) << "a window made not to pause on focus loss";
+  open(true);
+  window(SDL_WINDOWEVENT_FOCUS_LOST);
+  shoot(1);
+  EXPECT_TRUE(app_->paused());
+  key(SDLK_ESCAPE, true);
+  shoot(1);
+  EXPECT_FALSE(app_->paused());
+  window(SDL_WINDOWEVENT_MINIMIZED);
+  shoot(1);
+  EXPECT_TRUE(app_->paused());
+}
+
+// Space held runs, the arrow keys steer: the touches a finger would make, and the recorder's
+// lines are those of a finger.
+TEST_F(PauseWindow, TheKeyboardIsAFinger) {
+  InputRecorder recorder;
+  app_->setRecorder(&recorder);
+  const std::size_t from = log_->frames.size();
+  key(SDLK_SPACE, true);
+  shoot(2);
+  key(SDLK_RIGHT, true);
+  shoot(3);
+  key(SDLK_RIGHT, false);
+  key(SDLK_LEFT, true);
+  shoot(1);
+  key(SDLK_LEFT, false);
+  shoot(1);
+  key(SDLK_SPACE, false);
+  shoot(2);
+  std::vector<Touch> t;
+  for (std::size_t i = from; i < log_->frames.size(); ++i)
+    t.insert(t.end(), log_->frames[i].begin(), log_->frames[i].end());
+  const std::vector<TouchPhase> phases = {TouchPhase::Began,      TouchPhase::Stationary, TouchPhase::Moved,
+                                          TouchPhase::Moved,      TouchPhase::Moved,      TouchPhase::Moved,
+                                          TouchPhase::Stationary, TouchPhase::Ended};
+  ASSERT_EQ(t.size(), phases.size());
+  const float step = KeySteering::kPixelsPerFrame;
+  const float xs[] = {360,           360, 360 + step, 360 + 2 * step, 360 + 3 * step, 360 + 2 * step, 360 + 2 * step,
+                      360 + 2 * step};
+  for (std::size_t i = 0; i < t.size(); ++i) {
+    EXPECT_EQ(t[i].phase, phases[i]) << i;
+    EXPECT_EQ(t[i].fingerId, 0) << i;
+    EXPECT_FLOAT_EQ(t[i].position.x, xs[i]) << i;
+    EXPECT_FLOAT_EQ(t[i].position.y, KeySteering::kStartY) << i;
+  }
+  const std::string text = recorder.script().toText();
+  EXPECT_NE(text.find(" began 0 360 320"), std::string::npos) << text;
+  EXPECT_NE(text.find(" ended 0 " + std::to_string(static_cast<int>(360 + 2 * step)) + " 320"), std::string::npos)
+      << text;
+}
+
+// Keys held when the window loses the keyboard are let go: the finger lifts.
+TEST(KeySteering, LettingGoOfEverythingLiftsTheFingerAndTheStickHasADeadZone) {
+  PointerRouter router;
+  KeySteering keys;
+  keys.setStick(0.2f);
+  keys.update(router);
+  EXPECT_FALSE(keys.down()) << "inside the dead zone the stick does nothing";
+  keys.setStick(1.0f);
+  keys.update(router);
+  EXPECT_TRUE(keys.down());
+  keys.update(router);
+  keys.releaseAll();
+  keys.update(router);
+  EXPECT_FALSE(keys.down());
+  const auto events = router.takeEvents();
+  ASSERT_EQ(events.size(), 3u);
+  EXPECT_EQ(events[0].kind, ScriptEvent::Kind::Began);
+  EXPECT_EQ(events[1].kind, ScriptEvent::Kind::Moved);
+  EXPECT_FLOAT_EQ(events[1].position.x, KeySteering::kStartX + KeySteering::kPixelsPerFrame);
+  EXPECT_EQ(events[2].kind, ScriptEvent::Kind::Ended);
+}
+
+}  // namespace
+}  // namespace crowdrun
