@@ -80,8 +80,8 @@ int main(int argc, char** argv) {
   simCmd->add_option("--seconds", sim.seconds, "game seconds to run (60 frames each)")
       ->check(numberUpTo(kMaxSimSeconds))
       ->excludes(framesOpt);
-  simCmd->add_option("--seed", sim.seed, "seed of the random source")
-      ->check(wholeNumber(std::numeric_limits<std::uint64_t>::max()));
+  auto* seedOpt = simCmd->add_option("--seed", sim.seed, "seed of the random source")
+                      ->check(wholeNumber(std::numeric_limits<std::uint64_t>::max()));
   simCmd->add_option("--store", sim.store, "preference store file (':memory:' for none; default: the player's own)");
   simCmd->add_option("--set", sets, "write KEY=VALUE into the store before the run (repeatable)");
   simCmd->add_option("--data", sim.dataDir, "folder of game.json and splash.json");
@@ -148,6 +148,9 @@ int main(int argc, char** argv) {
       sim.sets.push_back(st);
     }
     parseAdsMode(noAds ? "none" : simAds, sim.ads);
+    sim.levelGiven = levelOpt->count() > 0;
+    sim.seedGiven = seedOpt->count() > 0;
+    sim.adsGiven = simAdsOpt->count() > 0 || noAds;
     return runSim(sim, std::cout, std::cerr);
   }
   if (*playCmd || app.get_subcommands().empty()) {

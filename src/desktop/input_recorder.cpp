@@ -160,7 +160,7 @@ std::string InputRecorder::text() const {
     std::istringstream lines(n);
     for (std::string line; std::getline(lines, line);) out += "# " + line + "\n";
   }
-  return out + script().toText();
+  return out + preamble_ + script().toText();
 }
 
 bool InputRecorder::save(const std::string& path, std::string& error) const {
