@@ -2,6 +2,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <iostream>
 #include <limits>
 #include <sstream>
@@ -13,7 +14,9 @@
 #include "core/levels.h"
 #include "desktop/play_command.h"
 #include "platform/services.h"
+#include "platform/store.h"
 #include "sim/sim_run.h"
+#include "sim/store_reset.h"
 #include "sim/text_escape.h"
 
 namespace {
@@ -64,12 +67,35 @@ CLI::Validator adsModeCheck() {
       "watched|closed|none");
 }
 
+// Where the player's own store is, as the store opens it, without making its folder.
+std::string playerStorePath() {
+  const char* xdg = std::getenv("XDG_DATA_HOME");
+  if (xdg && xdg[0] == '/') return std::string(xdg) + "/crowdrun/crowdrun.db";
+  const char* home = std::getenv("HOME");
+  return std::string(home && *home ? home : "~") + "/.local/share/crowdrun/crowdrun.db";
+}
+
+std::string controlsHelp() {
+  return "\nControls in the window:\n"
+         "  run: hold the left mouse button, a finger on a touch screen, or Space\n"
+         "  steer: drag while holding, or the left and right arrow keys (A and D)\n"
+         "  gamepad: hold A (or the right shoulder) to run, the left stick or the d-pad steers, Start pauses\n"
+         "  Escape (or the window losing focus) pauses: resume, sound, vibration, quit\n"
+         "  quit on the pause panel, or a device's back key, is the game's back key\n"
+         "  F11 or Alt+Enter: fullscreen\n"
+         "\nProgress is stored in " +
+         crowdrun::printable(playerStorePath()) +
+         "\n  (--store PATH for another file, --store :memory: for none).\n"
+         "To start over: crowdrun reset (your progress is moved aside and kept as a backup).\n";
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   using namespace crowdrun;
   CLI::App app{"crowdrun: run a crowd down the track"};
   app.require_subcommand(0, 1);
+  app.footer(controlsHelp());
 
   SimOptions sim;
   std::vector<std::string> sets;
@@ -102,6 +128,9 @@ int main(int argc, char** argv) {
   PlayOptions play;
   std::vector<std::string> playSets;
   auto* playCmd = app.add_subcommand("play", "play the game in a window (the default)");
+  playCmd->footer(controlsHelp() +
+                  "\nWith --screenshot (and --frames) the frames run as fast as they can be drawn, not at 60 per "
+                  "second, and adverts finish at once as in sim.\n");
   auto* playLevelOpt =
       playCmd->add_option("--level", play.level, "level to play, 1 to 32 (default: start at the splash screen)");
   playCmd->add_option("--seed", play.seed, "seed of the random source")
@@ -119,6 +148,15 @@ int main(int argc, char** argv) {
   bool playNoAds = false;
   playCmd->add_flag("--no-ads", playNoAds, "no advert of any kind can be had (the same as --ads none)")
       ->excludes(playAdsOpt);
+
+  std::string resetStore;
+  bool resetYes = false;
+  auto* resetCmd = app.add_subcommand("reset", "start over: move your saved progress aside, kept as a backup");
+  resetCmd->add_option("--store", resetStore, "the store to reset (default: the player's own)");
+  resetCmd->add_flag("--yes,-y", resetYes, "do not ask first");
+  resetCmd->footer("\nYour progress is in " + printable(playerStorePath()) +
+                   ". It is renamed to <store>.backup (or .backup.1, .backup.2 ...), never deleted; a game "
+                   "that has the store open is left alone.\n");
 
   try {
     app.parse(argc, argv);
@@ -153,6 +191,8 @@ int main(int argc, char** argv) {
     sim.adsGiven = simAdsOpt->count() > 0 || noAds;
     return runSim(sim, std::cout, std::cerr);
   }
+  if (*resetCmd)
+    return runReset(resetStore.empty() ? defaultStorePath() : resetStore, resetYes, std::cin, std::cout, std::cerr);
   if (*playCmd || app.get_subcommands().empty()) {
     if (playLevelOpt->count() > 0 && (play.level < 1 || play.level > kLevelCount)) {
       std::cerr << "crowdrun play: --level must be between 1 and " << kLevelCount << ", got " << play.level << "\n";

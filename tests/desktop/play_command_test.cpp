@@ -51,7 +51,7 @@ class PlayCommand : public ::testing::Test {
   Outcome run(const std::vector<std::string>& args,
               const std::string& drivers = "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy") const {
     std::string cmd = drivers + " ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\" " +
-                      shellQuote(CROWDRUN_BINARY) + (args.empty() || args[0] != "reset" ? " play" : "");
+                      shellQuote(CROWDRUN_BINARY) + " play";
     for (const auto& a : args) cmd += " " + shellQuote(a);
     cmd += " 2>" + shellQuote(at("stderr")) + " >/dev/null";
     const int raw = std::system(cmd.c_str());
@@ -167,6 +167,22 @@ TEST_F(PlayCommand, TheSoundSystemSaysAtMostOneLine) {
   EXPECT_EQ(o.err.find("ALSA lib"), std::string::npos) << o.err;
   if (!o.err.empty()) {
     EXPECT_NE(o.err.find("no sound device"), std::string::npos) << o.err;
+  }
+}
+
+// The help says how to play, where progress is kept and how to start over.
+TEST_F(PlayCommand, HelpGivesTheControlsTheStoreAndStartingOver) {
+  for (const std::string& args : {std::string("--help"), std::string("play --help")}) {
+    const std::string cmd = "XDG_DATA_HOME=/somewhere/data " + shellQuote(CROWDRUN_BINARY) + " " + args + " >" +
+                            shellQuote(at("help")) + " 2>&1";
+    ASSERT_EQ(std::system(cmd.c_str()), 0) << args;
+    std::ifstream in(at("help"));
+    std::stringstream text;
+    text << in.rdbuf();
+    const std::string help = text.str();
+    for (const char* part :
+         {"Space", "arrow", "gamepad", "Escape", "F11", "/somewhere/data/crowdrun/crowdrun.db", "crowdrun reset"})
+      EXPECT_NE(help.find(part), std::string::npos) << args << " says nothing of " << part << ":\n" << help;
   }
 }
 
