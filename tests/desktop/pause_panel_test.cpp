@@ -13,7 +13,10 @@
 #include "desktop/input_recorder.h"
 #include "desktop/key_steering.h"
 #include "desktop_harness.h"
+#include "menus/setting.h"
 #include "platform/store.h"
+#include "scenes/game_data.h"
+#include "sim/input_script.h"
 
 namespace crowdrun {
 namespace {
@@ -279,6 +282,47 @@ TEST(KeySteering, LettingGoOfEverythingLiftsTheFingerAndTheStickHasADeadZone) {
   EXPECT_EQ(events[1].kind, ScriptEvent::Kind::Moved);
   EXPECT_FLOAT_EQ(events[1].position.x, KeySteering::kStartX + KeySteering::kPixelsPerFrame);
   EXPECT_EQ(events[2].kind, ScriptEvent::Kind::Ended);
+}
+
+// Over a level, the panel's switches are the game's own settings: the settings panel shows them
+// switched, and the store keeps them for the next start.
+TEST_F(PauseWindow, OverALevelTheSwitchesAreTheSettingsOfTheGame) {
+  engine_.reset();
+  std::string error;
+  auto data = GameData::load(GameData::defaultDataDir(), GameData::defaultDataDir() + "/levels", error);
+  ASSERT_TRUE(data) << error;
+  store_ = makeMemoryStore();
+  store_->setInt(keys::LevelNo, 1);
+  store_->setInt(keys::First, 1);
+  Services s = services();
+  s.store = store_.get();
+  s.events = &events_;
+  engine_ = std::make_unique<Engine>(s);
+  GameData::addScenes(*engine_, data);
+  ASSERT_TRUE(engine_->loadNow(kGameScene)) << engine_->lastError();
+  shoot(2);
+  ASSERT_TRUE(pressButton(*engine_->scene(), "checktoactivepanal.btnpressed", error)) << error;
+  shoot(200);
+  key(SDLK_ESCAPE, true);
+  const RgbImage img = shoot(3);
+  expectNotBlank(img, "the panel over the level");
+  ASSERT_TRUE(app_->paused());
+  setting* settings = setting::instance.get();
+  ASSERT_NE(settings, nullptr);
+  EXPECT_TRUE(settings->settings);
+
+  click(1);
+  EXPECT_FALSE(settings->settings) << "the game's sound switch is off";
+  EXPECT_EQ(store_->getInt(keys::Sound), 1);
+  EXPECT_TRUE(app_->audio().paused());
+  const GameObject* picture = settings->sound.get();
+  ASSERT_NE(picture, nullptr);
+  EXPECT_EQ(picture->get<Image>()->picture, settings->settingsoff);
+  click(2);
+  EXPECT_FALSE(settings->vibration);
+  EXPECT_EQ(store_->getInt(keys::Vib), 1);
+  click(0);
+  EXPECT_FALSE(app_->paused());
 }
 
 }  // namespace
