@@ -2,6 +2,7 @@
 // switches are the game's, its quit is the game's back key; the keyboard plays as a finger does
 #include <algorithm>
 #include <memory>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "core/keys.h"
 #include "desktop/input_recorder.h"
 #include "desktop/key_steering.h"
+#include "desktop/window_icon.h"
 #include "desktop_harness.h"
 #include "menus/setting.h"
 #include "platform/store.h"
@@ -43,13 +45,13 @@ class PauseWindow : public WindowTest {
     open(false);
   }
   // A game scene on a store of its own, in a window that pauses on focus loss or not.
-  void open(bool pauseOnFocusLoss) {
+  void open(bool pauseOnFocusLoss, int fadeFrames = 0) {
     engine_.reset();
     app_.reset();
     DesktopConfig config;
     config.soundDevice = false;
     config.multisample = 0;
-    config.fadeFrames = 0;
+    config.fadeFrames = fadeFrames;
     config.pauseOnFocusLoss = pauseOnFocusLoss;
     std::string error, warning;
     app_ = DesktopApp::open(config, error, warning);
@@ -60,7 +62,7 @@ class PauseWindow : public WindowTest {
     s.events = &events_;
     makeEngine(
         [this](Scene& scene, std::string&) {
-          scene.create("camera").add<Camera>();
+          scene.create("camera").add<Camera>().background = Colour{0.9f, 0.6f, 0.2f, 1.0f};
           log_ = &scene.create("log").addBehaviour<FrameLog>();
           return true;
         },
@@ -323,6 +325,61 @@ TEST_F(PauseWindow, OverALevelTheSwitchesAreTheSettingsOfTheGame) {
   EXPECT_EQ(store_->getInt(keys::Vib), 1);
   click(0);
   EXPECT_FALSE(app_->paused());
+}
+
+// A scene comes up from black over the window's fade frames, then shows as it is.
+TEST_F(PauseWindow, ANewSceneFadesInFromBlack) {
+  const Colour sky{0.9f, 0.6f, 0.2f, 1.0f};
+  const RgbImage plain = shoot(1);
+  EXPECT_LT(distance(pixel(plain, {360, 640}), sky), 4.0f) << "without a fade, the scene from its first frame";
+  open(false, 4);  // loads the scene again, in a window with a fade of 4 frames
+  // open() ran the first frame, all black; then each frame lighter, then the scene.
+  float last = 0.0f;
+  for (int i = 0; i < 3; ++i) {
+    const Rgb p = pixel(shoot(1), {360, 640});
+    const float level = static_cast<float>(p[0] + p[1] + p[2]);
+    EXPECT_GT(level, last) << "frame " << i;
+    EXPECT_GT(distance(p, sky), 4.0f) << "frame " << i << " is still fading";
+    last = level;
+  }
+  EXPECT_LT(distance(pixel(shoot(1), {360, 640}), sky), 4.0f) << "after the fade, the scene as it is";
+}
+
+TEST_F(PauseWindow, F11AndAltEnterToggleFullscreen) {
+  EXPECT_FALSE(app_->fullscreen());
+  key(SDLK_F11, true);
+  shoot(1);
+  EXPECT_TRUE(app_->fullscreen());
+  SDL_Event e{};
+  e.type = SDL_KEYDOWN;
+  e.key.windowID = SDL_GetWindowID(app_->window());
+  e.key.keysym.sym = SDLK_RETURN;
+  e.key.keysym.mod = KMOD_LALT;
+  e.key.state = SDL_PRESSED;
+  ASSERT_EQ(SDL_PushEvent(&e), 1);
+  shoot(1);
+  EXPECT_FALSE(app_->fullscreen());
+  EXPECT_FALSE(app_->paused());
+}
+
+TEST(WindowIcon, RunnersOnARoundedSquare) {
+  constexpr int n = 64;
+  const std::vector<std::uint8_t> px = windowIconPixels(n);
+  ASSERT_EQ(px.size(), std::size_t(n * n * 4));
+  auto at = [&](int x, int y) { return &px[std::size_t((y * n + x) * 4)]; };
+  EXPECT_EQ(at(0, 0)[3], 0) << "the corners are clear";
+  EXPECT_EQ(at(n - 1, n - 1)[3], 0);
+  EXPECT_EQ(at(n / 2, 2)[3], 255) << "the square is solid";
+  std::set<int> colours;
+  int light = 0;
+  for (int i = 0; i < n * n; ++i) {
+    const std::uint8_t* p = &px[std::size_t(i) * 4];
+    if (p[3] < 255) continue;
+    colours.insert(p[0] << 16 | p[1] << 8 | p[2]);
+    light += p[0] > 240 && p[1] > 200 && p[2] > 160 ? 1 : 0;
+  }
+  EXPECT_GT(colours.size(), 20u);
+  EXPECT_GT(light, n * n / 20) << "the runners show";
 }
 
 }  // namespace
