@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "core/levels.h"
 #include "sim/text_escape.h"
 
 namespace crowdrun {
@@ -87,7 +88,8 @@ bool RecordingHeader::parse(const std::string& text, const std::string& name, Re
     const std::string word = body.substr(0, space);
     const std::string rest = space == std::string::npos ? std::string() : body.substr(space + 1);
     if (word == "level") {
-      if (!number(rest, out.level) || out.level < 0) return fail("level: expected a level number, got '" + rest + "'");
+      if (!number(rest, out.level) || out.level < 0 || out.level > kLevelCount)
+        return fail("level: expected 0 (the splash screen) to " + std::to_string(kLevelCount) + ", got '" + rest + "'");
     } else if (word == "seed") {
       if (!number(rest, out.seed)) return fail("seed: expected a whole number, got '" + rest + "'");
     } else if (word == "ads") {

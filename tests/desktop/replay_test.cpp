@@ -165,7 +165,8 @@ TEST(RecordingHeader, WrittenAndReadBackAndBadLinesNamed) {
     const char* message;
   } bad[] = {
       {"#: something else\n", "r:1: expected 'crowdrun recording 1' as the first header line"},
-      {"#: crowdrun recording 1\n#: level x\n", "r:2: level: expected a level number, got 'x'"},
+      {"#: crowdrun recording 1\n#: level x\n", "r:2: level: expected 0 (the splash screen) to 32, got 'x'"},
+      {"#: crowdrun recording 1\n#: level 33\n", "r:2: level: expected 0 (the splash screen) to 32, got '33'"},
       {"#: crowdrun recording 1\n#: int cash 1.5\n", "r:2: int cash: '1.5' is not an integer"},
       {"#: crowdrun recording 1\n#: ads sometimes\n", "r:2: ads: expected watched, closed or none, got 'sometimes'"},
       {"#: crowdrun recording 1\n#: colour red\n",
@@ -175,6 +176,17 @@ TEST(RecordingHeader, WrittenAndReadBackAndBadLinesNamed) {
     EXPECT_FALSE(RecordingHeader::parse(c.text, "r", back, error)) << c.text;
     EXPECT_EQ(error, c.message);
   }
+
+  // sim refuses a recording whose header it cannot read, in one line naming the file and line.
+  testsupport::TempFolder dir("crowdrun_header");
+  const std::string path = (dir.path() / "bad.txt").string();
+  std::ofstream(path) << "#: crowdrun recording 1\n#: seed lots\n1 back\n";
+  SimOptions sim;
+  sim.input = path;
+  sim.frames = 1;
+  std::ostringstream out, err;
+  EXPECT_EQ(runSim(sim, out, err), 2);
+  EXPECT_EQ(err.str(), "crowdrun sim: " + path + ":2: seed: expected a whole number, got 'lots'\n");
 }
 
 }  // namespace
