@@ -86,6 +86,7 @@ int runPlay(const PlayOptions& o, std::ostream& err, PlayOutcome* outcome) {
   config.fitToDisplay = !shooting;
   config.vsync = !shooting;
   config.multisampleInSoftware = shooting;
+  config.multisample = o.multisample;
   // A picture is of the game itself: no scene coming up from black, no pause for a window that
   // never had the focus.
   config.fadeFrames = shooting ? 0 : config.fadeFrames;

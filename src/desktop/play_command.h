@@ -26,6 +26,7 @@ struct PlayOptions {
   std::string input;               // an input script to play, as `crowdrun sim --input` does
   std::string record;              // write what the player did here as an input script
   AdsMode ads = AdsMode::Watched;  // how the simulated advertising service behaves
+  int multisample = 4;             // samples per pixel for smooth edges; 0 for none
 };
 
 // How a session ended: its run events (the recent ones) and the store's values.

@@ -70,6 +70,7 @@ class Replay : public ::testing::Test {
     play.input = at("session.txt");
     play.record = at("recording.txt");
     play.screenshot = at("end.png");  // a fixed number of frames, as fast as they can be drawn
+    play.multisample = 0;             // Mesa loses a megabyte with every multisampled window it closes
     std::ostringstream playErr;
     PlayOutcome window;
     ASSERT_EQ(runPlay(play, playErr, &window), 0) << playErr.str();
