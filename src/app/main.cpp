@@ -115,7 +115,9 @@ int main(int argc, char** argv) {
   simCmd->add_option("--report", sim.report, "where the JSON report goes ('-' for standard output)");
   simCmd->add_flag("--log", sim.log, "include the diagnostic log in the report");
   auto* inputOpt =
-      simCmd->add_option("--input", sim.input, "an input script to play (frame-numbered touches and presses)");
+      simCmd->add_option("--input", sim.input,
+                         "an input script to play (frame-numbered touches and presses); a recording made by "
+                         "play --record starts from its level, seed, adverts and store values");
   auto* autopilotOpt =
       simCmd->add_flag("--autopilot", sim.autopilot, "let the built-in player play")->excludes(inputOpt);
   simCmd->add_flag("--shop", sim.shop, "the built-in player spends its coins in the shop at each start menu")
@@ -142,7 +144,9 @@ int main(int argc, char** argv) {
   playCmd->add_option("--frames", play.frames, "stop after this many frames")->check(wholeNumber(kMaxSimFrames));
   playCmd->add_option("--screenshot", play.screenshot, "after the last frame, save the window as this PNG file");
   playCmd->add_option("--input", play.input, "an input script to play (frame-numbered touches and presses)");
-  playCmd->add_option("--record", play.record, "write what the player did to this file as an input script");
+  playCmd->add_option("--record", play.record,
+                      "write the session to this file as an input script: what it started from, then what the "
+                      "player (and --input) did");
   std::string playAds = "watched";
   auto* playAdsOpt = playCmd->add_option("--ads", playAds, kAdsHelp)->check(adsModeCheck());
   bool playNoAds = false;
