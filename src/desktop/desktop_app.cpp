@@ -484,6 +484,7 @@ void DesktopApp::setStore(PreferenceStore* store, std::vector<std::string> notic
 StoreNotice::Choice DesktopApp::askAboutStore(const StoreOpening& opening, RgbImage* capture) {
   pollEvents();
   pending_.clear();  // no game to give them to
+  resume();          // nor one to pause: the panel is already in the way
   ImGui_ImplOpenGL3_NewFrame();
   ImGui_ImplSDL2_NewFrame();
   ImGuiIO& io = ImGui::GetIO();

@@ -264,6 +264,59 @@ TEST_F(PauseWindow, TheKeyboardIsAFinger) {
       << text;
 }
 
+// Escape on the panel of a store that cannot be opened does not leave the game to start paused.
+TEST_F(PauseWindow, EscapeOnTheStorePanelPausesNothing) {
+  StoreOpening opening;
+  opening.problem = StoreOpening::Problem::Unusable;
+  opening.error = "store: cannot be opened";
+  key(SDLK_ESCAPE, true);
+  EXPECT_EQ(app_->askAboutStore(opening), StoreNotice::Choice::None);
+  EXPECT_FALSE(app_->paused());
+  const std::uint64_t frame = engine_->time().frameCount;
+  shoot(1);
+  EXPECT_EQ(engine_->time().frameCount, frame + 1);
+}
+
+// A gamepad: A held runs, the stick steers, Start pauses and resumes.
+TEST_F(PauseWindow, TheGamepadIsAFingerToo) {
+  auto pad = [this](Uint32 type, int what, Sint16 value = 0) {
+    SDL_Event e{};
+    e.type = type;
+    if (type == SDL_CONTROLLERAXISMOTION) {
+      e.caxis.axis = static_cast<Uint8>(what);
+      e.caxis.value = value;
+    } else {
+      e.cbutton.button = static_cast<Uint8>(what);
+      e.cbutton.state = type == SDL_CONTROLLERBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+    }
+    ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
+  };
+  const std::size_t from = log_->frames.size();
+  pad(SDL_CONTROLLERBUTTONDOWN, SDL_CONTROLLER_BUTTON_A);
+  shoot(1);
+  pad(SDL_CONTROLLERAXISMOTION, SDL_CONTROLLER_AXIS_LEFTX, -32768);
+  shoot(2);
+  pad(SDL_CONTROLLERAXISMOTION, SDL_CONTROLLER_AXIS_LEFTX, 0);
+  pad(SDL_CONTROLLERBUTTONUP, SDL_CONTROLLER_BUTTON_A);
+  shoot(1);
+  std::vector<Touch> t;
+  for (std::size_t i = from; i < log_->frames.size(); ++i)
+    t.insert(t.end(), log_->frames[i].begin(), log_->frames[i].end());
+  ASSERT_EQ(t.size(), 4u);
+  EXPECT_EQ(t[0].phase, TouchPhase::Began);
+  EXPECT_EQ(t[1].phase, TouchPhase::Moved);
+  EXPECT_FLOAT_EQ(t[2].position.x, KeySteering::kStartX - 2 * KeySteering::kPixelsPerFrame) << "all the way left";
+  EXPECT_EQ(t[3].phase, TouchPhase::Ended);
+
+  pad(SDL_CONTROLLERBUTTONDOWN, SDL_CONTROLLER_BUTTON_START);
+  shoot(1);
+  EXPECT_TRUE(app_->paused());
+  pad(SDL_CONTROLLERBUTTONUP, SDL_CONTROLLER_BUTTON_START);
+  pad(SDL_CONTROLLERBUTTONDOWN, SDL_CONTROLLER_BUTTON_START);
+  shoot(1);
+  EXPECT_FALSE(app_->paused());
+}
+
 // Keys held when the window loses the keyboard are let go: the finger lifts.
 TEST(KeySteering, LettingGoOfEverythingLiftsTheFingerAndTheStickHasADeadZone) {
   PointerRouter router;
