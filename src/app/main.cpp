@@ -132,7 +132,7 @@ int main(int argc, char** argv) {
   auto* playCmd = app.add_subcommand("play", "play the game in a window (the default)");
   playCmd->footer(controlsHelp() +
                   "\nWith --screenshot (and --frames) the frames run as fast as they can be drawn, not at 60 per "
-                  "second, and adverts finish at once as in sim.\n");
+                  "second, and adverts close at once as in sim (a video counts as --ads says).\n");
   auto* playLevelOpt =
       playCmd->add_option("--level", play.level, "level to play, 1 to 32 (default: start at the splash screen)");
   playCmd->add_option("--seed", play.seed, "seed of the random source")
