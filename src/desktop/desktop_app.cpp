@@ -157,7 +157,9 @@ std::unique_ptr<DesktopApp> DesktopApp::open(const DesktopConfig& config, std::s
   app->audio_ = std::make_unique<SdlAudio>(config.soundDevice);
   app->device_ = std::make_unique<DesktopDevice>();
   app->share_ = std::make_unique<DesktopShare>();
-  app->overlay_ = std::make_unique<AdvertOverlay>(app->share_.get());
+  // A video's countdown holds while the game is paused under the panel.
+  DesktopApp* self = app.get();
+  app->overlay_ = std::make_unique<AdvertOverlay>(app->share_.get(), [self] { return self->unpausedSeconds(); });
   return app;
 }
 
@@ -295,9 +297,15 @@ void DesktopApp::pad(const SDL_Event& e) {
   }
 }
 
+double DesktopApp::unpausedSeconds() const {
+  const double now = desktopSeconds();
+  return now - pausedSeconds_ - (paused_ ? now - pausedSince_ : 0.0);
+}
+
 void DesktopApp::pause() {
   if (paused_) return;
   paused_ = true;
+  pausedSince_ = desktopSeconds();
   // The fingers on the game are taken away, as a phone does when the game leaves the screen.
   router_.cancelAll();
   keys_.releaseAll();
@@ -307,6 +315,7 @@ void DesktopApp::pause() {
 void DesktopApp::resume() {
   if (!paused_) return;
   paused_ = false;
+  pausedSeconds_ += desktopSeconds() - pausedSince_;
   if (audio_) audio_->setHeld(false);
 }
 
@@ -397,7 +406,7 @@ void DesktopApp::draw(Scene& scene, RgbImage* capture) {
   renderer_->draw(scene, particles_, vp);
 
   router_.setZones(painter_->draw(scene, winFit, router_.heldButton(), *ImGui::GetBackgroundDrawList()));
-  if (ads_) {
+  if (ads_ && !paused_) {  // under the panel, an advert stands still and takes no presses
     const Vec2 o = winFit.origin, s = winFit.size();
     overlay_->draw(*ads_, ScreenRect{o.x, o.y, s.x, s.y});
   }

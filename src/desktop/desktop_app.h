@@ -123,6 +123,7 @@ class DesktopApp {
   void key(const SDL_Event& e);
   void pad(const SDL_Event& e);
   void choose(Engine& engine, PausePanel::Choice choice);
+  double unpausedSeconds() const;  // real time, less the time spent paused
   void give(const ScriptEvent& event, std::uint64_t frame);
 
   SDL_Window* window_ = nullptr;
@@ -146,6 +147,8 @@ class DesktopApp {
   PausePanel::Switches switches_;
   KeySteering keys_;
   bool paused_ = false;
+  double pausedSince_ = 0.0;
+  double pausedSeconds_ = 0.0;  // spent paused before the present pause
   bool pauseOnFocusLoss_ = true;
   int fadeFrames_ = 0;
   int fadeLeft_ = 0;
