@@ -1,6 +1,7 @@
 // the window's input as the game gets it: mouse presses on buttons click them and are no touch,
 // other presses and drags are finger 0, a touch screen's fingers are touches of their own, Escape
-// is the back key, closing the window quits; the recorder sees what the game got
+// pauses and a device's back key is the back key, closing the window quits; the recorder sees what
+// the game got
 #include <string>
 #include <vector>
 
