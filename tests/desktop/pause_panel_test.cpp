@@ -39,9 +39,9 @@ class FrameLog : public Behaviour {
 
 class PauseWindow : public WindowTest {
  protected:
+  // One window per test where it can be: each one Mesa opens and closes costs time and memory.
   void SetUp() override {
-    WindowTest::SetUp();
-    if (HasFatalFailure()) return;
+    useOffscreenDrivers();
     open(false);
   }
   // A game scene on a store of its own, in a window that pauses on focus loss or not.
