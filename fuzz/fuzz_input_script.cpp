@@ -1,5 +1,6 @@
 // fuzz target: any bytes as an input script; what parses plays into the touch model with finite
-// positions only, and writes back as a script that parses to the same events
+// positions only, and writes back as a script that parses to the same events; a recording's
+// header that reads writes back as one that reads the same
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -9,6 +10,7 @@
 
 #include "platform/input.h"
 #include "sim/input_script.h"
+#include "sim/recording_header.h"
 
 namespace {
 
@@ -22,8 +24,20 @@ namespace {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace crowdrun;
   const std::string text(reinterpret_cast<const char*>(data), size);
-  InputScript script;
   std::string error;
+  RecordingHeader header;
+  if (!RecordingHeader::parse(text, "script", header, error)) {
+    if (error.rfind("script:", 0) != 0 || error.find('\n') != std::string::npos)
+      fault("header refusal without its line");
+  } else if (header.present) {
+    RecordingHeader back;
+    if (!RecordingHeader::parse(header.toText(), "again", back, error))
+      fault(("written header does not read: " + error).c_str());
+    if (back.level != header.level || back.seed != header.seed || back.ads != header.ads ||
+        back.store.size() != header.store.size())
+      fault("written header reads otherwise");
+  }
+  InputScript script;
   if (!InputScript::parse(text, "script", script, error)) {
     if (error.rfind("script:", 0) != 0 || error.find('\n') != std::string::npos) fault("refusal without its line");
     return 0;

@@ -2,6 +2,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <iostream>
 #include <limits>
 #include <sstream>
@@ -16,7 +17,9 @@
 #include "scenes/game_data.h"
 #include "sim/balance.h"
 #include "sim/level_map.h"
+#include "platform/store.h"
 #include "sim/sim_run.h"
+#include "sim/store_reset.h"
 #include "sim/text_escape.h"
 #include "sim/validate.h"
 
@@ -68,12 +71,35 @@ CLI::Validator adsModeCheck() {
       "watched|closed|none");
 }
 
+// Where the player's own store is, as the store opens it, without making its folder.
+std::string playerStorePath() {
+  const char* xdg = std::getenv("XDG_DATA_HOME");
+  if (xdg && xdg[0] == '/') return std::string(xdg) + "/crowdrun/crowdrun.db";
+  const char* home = std::getenv("HOME");
+  return std::string(home && *home ? home : "~") + "/.local/share/crowdrun/crowdrun.db";
+}
+
+std::string controlsHelp() {
+  return "\nControls in the window:\n"
+         "  run: hold the left mouse button, a finger on a touch screen, or Space\n"
+         "  steer: drag while holding, or the left and right arrow keys (A and D)\n"
+         "  gamepad: hold A (or the right shoulder) to run, the left stick or the d-pad steers, Start pauses\n"
+         "  Escape (or the window losing focus) pauses: resume, sound, vibration, quit\n"
+         "  quit on the pause panel, or a device's back key, is the game's back key\n"
+         "  F11 or Alt+Enter: fullscreen\n"
+         "\nProgress is stored in " +
+         crowdrun::printable(playerStorePath()) +
+         "\n  (--store PATH for another file, --store :memory: for none).\n"
+         "To start over: crowdrun reset (your progress is moved aside and kept as a backup).\n";
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   using namespace crowdrun;
   CLI::App app{"crowdrun: run a crowd down the track"};
   app.require_subcommand(0, 1);
+  app.footer(controlsHelp());
 
   SimOptions sim;
   std::vector<std::string> sets;
@@ -84,8 +110,8 @@ int main(int argc, char** argv) {
   simCmd->add_option("--seconds", sim.seconds, "game seconds to run (60 frames each)")
       ->check(numberUpTo(kMaxSimSeconds))
       ->excludes(framesOpt);
-  simCmd->add_option("--seed", sim.seed, "seed of the random source")
-      ->check(wholeNumber(std::numeric_limits<std::uint64_t>::max()));
+  auto* seedOpt = simCmd->add_option("--seed", sim.seed, "seed of the random source")
+                      ->check(wholeNumber(std::numeric_limits<std::uint64_t>::max()));
   simCmd->add_option("--store", sim.store, "preference store file (':memory:' for none; default: the player's own)");
   simCmd->add_option("--set", sets, "write KEY=VALUE into the store before the run (repeatable)");
   simCmd->add_option("--data", sim.dataDir, "folder of game.json and splash.json");
@@ -93,7 +119,9 @@ int main(int argc, char** argv) {
   simCmd->add_option("--report", sim.report, "where the JSON report goes ('-' for standard output)");
   simCmd->add_flag("--log", sim.log, "include the diagnostic log in the report");
   auto* inputOpt =
-      simCmd->add_option("--input", sim.input, "an input script to play (frame-numbered touches and presses)");
+      simCmd->add_option("--input", sim.input,
+                         "an input script to play (frame-numbered touches and presses); a recording made by "
+                         "play --record starts from its level, seed, adverts and store values");
   auto* autopilotOpt =
       simCmd->add_flag("--autopilot", sim.autopilot, "let the built-in player play")->excludes(inputOpt);
   simCmd->add_flag("--shop", sim.shop, "the built-in player spends its coins in the shop at each start menu")
@@ -114,6 +142,9 @@ int main(int argc, char** argv) {
   PlayOptions play;
   std::vector<std::string> playSets;
   auto* playCmd = app.add_subcommand("play", "play the game in a window (the default)");
+  playCmd->footer(controlsHelp() +
+                  "\nWith --screenshot (and --frames) the frames run as fast as they can be drawn, not at 60 per "
+                  "second, and adverts close at once as in sim (a video counts as --ads says).\n");
   auto* playLevelOpt =
       playCmd->add_option("--level", play.level, "level to play, 1 to 32 (default: start at the splash screen)");
   playCmd->add_option("--seed", play.seed, "seed of the random source")
@@ -125,7 +156,9 @@ int main(int argc, char** argv) {
   playCmd->add_option("--frames", play.frames, "stop after this many frames")->check(wholeNumber(kMaxSimFrames));
   playCmd->add_option("--screenshot", play.screenshot, "after the last frame, save the window as this PNG file");
   playCmd->add_option("--input", play.input, "an input script to play (frame-numbered touches and presses)");
-  playCmd->add_option("--record", play.record, "write what the player did to this file as an input script");
+  playCmd->add_option("--record", play.record,
+                      "write the session to this file as an input script: what it started from, then what the "
+                      "player (and --input) did");
   std::string playAds = "watched";
   auto* playAdsOpt = playCmd->add_option("--ads", playAds, kAdsHelp)->check(adsModeCheck());
   bool playNoAds = false;
@@ -154,6 +187,14 @@ int main(int argc, char** argv) {
       ->check(wholeNumber(1024));
   balanceCmd->add_option("--data", balance.dataDir, "folder of game.json and splash.json");
   balanceCmd->add_option("--levels", balance.levelsDir, "folder of the level layouts");
+  std::string resetStore;
+  bool resetYes = false;
+  auto* resetCmd = app.add_subcommand("reset", "start over: move your saved progress aside, kept as a backup");
+  resetCmd->add_option("--store", resetStore, "the store to reset (default: the player's own)");
+  resetCmd->add_flag("--yes,-y", resetYes, "do not ask first");
+  resetCmd->footer("\nYour progress is in " + printable(playerStorePath()) +
+                   ". It is renamed to <store>.backup (or .backup.1, .backup.2 ...), never deleted; a game "
+                   "that has the store open is left alone.\n");
 
   try {
     app.parse(argc, argv);
@@ -187,8 +228,13 @@ int main(int argc, char** argv) {
       sim.sets.push_back(st);
     }
     parseAdsMode(noAds ? "none" : simAds, sim.ads);
+    sim.levelGiven = levelOpt->count() > 0;
+    sim.seedGiven = seedOpt->count() > 0;
+    sim.adsGiven = simAdsOpt->count() > 0 || noAds;
     return runSim(sim, std::cout, std::cerr);
   }
+  if (*resetCmd)
+    return runReset(resetStore.empty() ? defaultStorePath() : resetStore, resetYes, std::cin, std::cout, std::cerr);
   if (*playCmd || app.get_subcommands().empty()) {
     if (playLevelOpt->count() > 0 && (play.level < 1 || play.level > kLevelCount)) {
       std::cerr << "crowdrun play: --level must be between 1 and " << kLevelCount << ", got " << play.level << "\n";

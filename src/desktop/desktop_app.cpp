@@ -16,12 +16,16 @@
 #include "desktop/desktop_device.h"
 #include "desktop/desktop_share.h"
 #include "desktop/input_recorder.h"
+#include "desktop/quiet_stderr.h"
 #include "desktop/scene_renderer.h"
 #include "desktop/sdl_audio.h"
 #include "desktop/ui_theme.h"
 #include "desktop/widget_painter.h"
+#include "desktop/window_icon.h"
 #include "platform/engine.h"
 #include "platform/scene.h"
+#include "platform/store.h"
+#include "sim/run_start.h"
 
 #ifndef CROWDRUN_FONT
 #define CROWDRUN_FONT ""
@@ -53,12 +57,29 @@ void fitToDisplay(int& w, int& h) {
 std::unique_ptr<DesktopApp> DesktopApp::open(const DesktopConfig& config, std::string& error, std::string& warning) {
   std::unique_ptr<DesktopApp> app(new DesktopApp());
   SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
-  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_GAMECONTROLLER) != 0 &&
-      SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+  bool started = false;
+  {
+    // A display library that finds no display says so in its own words; ours follow.
+    QuietStderr quiet;
+    started = SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_GAMECONTROLLER) == 0 ||
+              SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0;
+  }
+  if (!started) {
     error = std::string("cannot start the video system: ") + SDL_GetError();
     return nullptr;
   }
   app->sdlStarted_ = true;
+  // With no display SDL falls back on a window nobody sees, and the game would run on unseen.
+  // That window is only for those who ask for it by name (pictures taken without a screen).
+  const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+  const char* driver = SDL_GetCurrentVideoDriver();
+  const std::string chosen = driver ? driver : "";
+  if ((!asked || !*asked) && (chosen == "offscreen" || chosen == "dummy" || chosen == "evdev")) {
+    error =
+        "no display to open the window on (is DISPLAY or WAYLAND_DISPLAY set?); for pictures without a "
+        "screen, run with SDL_VIDEODRIVER=offscreen";
+    return nullptr;
+  }
 
   int w = std::max(config.width, 90), h = std::max(config.height, 160);
   if (config.fitToDisplay) fitToDisplay(w, h);
@@ -98,6 +119,17 @@ std::unique_ptr<DesktopApp> DesktopApp::open(const DesktopConfig& config, std::s
     samples = 0;
   }
   SDL_SetWindowMinimumSize(app->window_, 180, 320);
+  {
+    constexpr int kIcon = 64;
+    std::vector<std::uint8_t> pixels = windowIconPixels(kIcon);
+    if (SDL_Surface* icon =
+            SDL_CreateRGBSurfaceWithFormatFrom(pixels.data(), kIcon, kIcon, 32, kIcon * 4, SDL_PIXELFORMAT_RGBA32)) {
+      SDL_SetWindowIcon(app->window_, icon);
+      SDL_FreeSurface(icon);
+    }
+  }
+  app->fadeFrames_ = std::max(config.fadeFrames, 0);
+  app->pauseOnFocusLoss_ = config.pauseOnFocusLoss;
   SDL_GL_MakeCurrent(app->window_, app->gl_);
   if (epoxy_gl_version() < 33) {
     error = "OpenGL 3.3 is not available (the driver offers " + std::to_string(epoxy_gl_version()) + ")";
@@ -121,14 +153,13 @@ std::unique_ptr<DesktopApp> DesktopApp::open(const DesktopConfig& config, std::s
   app->renderer_ = std::make_unique<SceneRenderer>();
   if (!app->renderer_->init(error)) return nullptr;
 
+  // Without a sound device the sound says so itself, in one line.
   app->audio_ = std::make_unique<SdlAudio>(config.soundDevice);
-  if (config.soundDevice && !app->audio_->deviceOpen()) {
-    if (!warning.empty()) warning += "; ";
-    warning += "no sound device, playing silently";
-  }
   app->device_ = std::make_unique<DesktopDevice>();
   app->share_ = std::make_unique<DesktopShare>();
-  app->overlay_ = std::make_unique<AdvertOverlay>(app->share_.get());
+  // A video's countdown holds while the game is paused under the panel.
+  DesktopApp* self = app.get();
+  app->overlay_ = std::make_unique<AdvertOverlay>(app->share_.get(), [self] { return self->unpausedSeconds(); });
   return app;
 }
 
@@ -172,11 +203,17 @@ void DesktopApp::pollEvents() {
       case SDL_QUIT: closed_ = true; break;
       case SDL_WINDOWEVENT:
         if (e.window.event == SDL_WINDOWEVENT_CLOSE) closed_ = true;
+        if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST || e.window.event == SDL_WINDOWEVENT_MINIMIZED) {
+          // Keys let go while another window has the keyboard never come back as released.
+          keys_.releaseAll();
+          if (pauseOnFocusLoss_) pause();
+        }
         break;
       case SDL_KEYDOWN:
-        if (!e.key.repeat && (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK))
-          pending_.push_back({Pending::What::Back, {}, {}});
-        break;
+      case SDL_KEYUP: key(e); break;
+      case SDL_CONTROLLERBUTTONDOWN:
+      case SDL_CONTROLLERBUTTONUP:
+      case SDL_CONTROLLERAXISMOTION: pad(e); break;
       case SDL_MOUSEMOTION:
         mouse_ = {static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)};
         if (e.motion.which != SDL_TOUCH_MOUSEID)
@@ -211,6 +248,111 @@ void DesktopApp::pollEvents() {
   }
 }
 
+void DesktopApp::key(const SDL_Event& e) {
+  const bool down = e.type == SDL_KEYDOWN;
+  const SDL_Keycode k = e.key.keysym.sym;
+  const bool fresh = down && !e.key.repeat;
+  if (fresh && k == SDLK_AC_BACK) {
+    pending_.push_back({Pending::What::Back, {}, {}});
+  } else if (fresh && k == SDLK_ESCAPE) {
+    if (paused_)
+      resume();
+    else
+      pause();
+  } else if (fresh && (k == SDLK_F11 || ((k == SDLK_RETURN || k == SDLK_KP_ENTER) && (e.key.keysym.mod & KMOD_ALT)))) {
+    toggleFullscreen();
+  } else if (!down || !paused_) {
+    // Let go at any time; held down only while the game runs.
+    if (k == SDLK_SPACE) keys_.setRun(down);
+    if (k == SDLK_LEFT || k == SDLK_a) keys_.setLeft(down);
+    if (k == SDLK_RIGHT || k == SDLK_d) keys_.setRight(down);
+  }
+}
+
+void DesktopApp::pad(const SDL_Event& e) {
+  if (e.type == SDL_CONTROLLERAXISMOTION) {
+    if (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX && !paused_)
+      keys_.setStick(static_cast<float>(e.caxis.value) / 32767.0f);
+    return;
+  }
+  const bool down = e.type == SDL_CONTROLLERBUTTONDOWN;
+  switch (e.cbutton.button) {
+    case SDL_CONTROLLER_BUTTON_START:
+      if (!down) break;
+      if (paused_)
+        resume();
+      else
+        pause();
+      break;
+    case SDL_CONTROLLER_BUTTON_A:
+    case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER:
+      if (!down || !paused_) keys_.setRun(down);
+      break;
+    case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
+      if (!down || !paused_) keys_.setLeft(down);
+      break;
+    case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
+      if (!down || !paused_) keys_.setRight(down);
+      break;
+    default: break;
+  }
+}
+
+double DesktopApp::unpausedSeconds() const {
+  const double now = desktopSeconds();
+  return now - pausedSeconds_ - (paused_ ? now - pausedSince_ : 0.0);
+}
+
+void DesktopApp::pause() {
+  if (paused_) return;
+  paused_ = true;
+  pausedSince_ = desktopSeconds();
+  // The fingers on the game are taken away, as a phone does when the game leaves the screen.
+  router_.cancelAll();
+  keys_.releaseAll();
+  if (audio_) audio_->setHeld(true);
+}
+
+void DesktopApp::resume() {
+  if (!paused_) return;
+  paused_ = false;
+  pausedSeconds_ += desktopSeconds() - pausedSince_;
+  if (audio_) audio_->setHeld(false);
+}
+
+void DesktopApp::toggleFullscreen() {
+  SDL_SetWindowFullscreen(window_, fullscreen() ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+}
+
+bool DesktopApp::fullscreen() const { return (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0; }
+
+void DesktopApp::choose(Engine& engine, PausePanel::Choice choice) {
+  const std::uint64_t frame = engine.time().frameCount + 1;
+  switch (choice) {
+    case PausePanel::Choice::None: break;
+    case PausePanel::Choice::Resume: resume(); break;
+    case PausePanel::Choice::Sound:
+    case PausePanel::Choice::Vibration: {
+      // The game's own switches, between two frames; a replay flips them at the same place.
+      const auto kind = choice == PausePanel::Choice::Sound ? ScriptEvent::Kind::Sound : ScriptEvent::Kind::Vibration;
+      if (recorder_) {
+        ScriptEvent e;
+        e.kind = kind;
+        recorder_->record(frame, e);
+      }
+      flipSwitch(static_cast<int>(kind), engine.context());
+      // The sound switch pauses the game's sound; the panel's hold stays on top of it.
+      if (audio_) audio_->setHeld(true);
+      break;
+    }
+    case PausePanel::Choice::Quit:
+      // The game's back key: what it does is the game's rule, in the first frame after the panel.
+      resume();
+      router_.back();
+      break;
+  }
+}
+
 void DesktopApp::give(const ScriptEvent& event, std::uint64_t frame) {
   // The recorder says where a replay will put the finger; the game gets that very position.
   const ScriptEvent e = recorder_ ? recorder_->record(frame, event) : event;
@@ -229,6 +371,7 @@ void DesktopApp::routePointers(Engine& engine, std::uint64_t frame, bool capture
     }
   }
   pending_.clear();
+  keys_.update(router_);
   for (const ScriptEvent& e : router_.takeEvents()) give(e, frame);
 
   Scene& scene = *engine.scene();
@@ -267,11 +410,23 @@ void DesktopApp::draw(Scene& scene, RgbImage* capture) {
   hud_.draw(winFit, *painter_, *ImGui::GetBackgroundDrawList());
   router_.setZones(
       painter_->draw(scene, winFit, router_.heldButton(), *ImGui::GetBackgroundDrawList(), desktopSeconds()));
-  if (ads_) {
+  if (ads_ && !paused_) {  // under the panel, an advert stands still and takes no presses
     const Vec2 o = winFit.origin, s = winFit.size();
     overlay_->draw(*ads_, ScreenRect{o.x, o.y, s.x, s.y});
   }
-  storeNotice_.draw(ScreenRect{winFit.origin.x, winFit.origin.y, winFit.size().x, winFit.size().y}, theme_.get());
+  const ScreenRect screen{winFit.origin.x, winFit.origin.y, winFit.size().x, winFit.size().y};
+  storeNotice_.draw(screen, theme_.get());
+  choice_ = PausePanel::Choice::None;
+  if (paused_) {
+    choice_ = pausePanel_.draw(screen, switches_, theme_.get());
+  } else if (fadeLeft_ > 0 && fadeFrames_ > 0) {
+    // A new scene comes up from black.
+    const float a = static_cast<float>(fadeLeft_) / static_cast<float>(fadeFrames_);
+    ImGui::GetForegroundDrawList()->AddRectFilled(ImVec2(screen.x, screen.y),
+                                                  ImVec2(screen.x + screen.w, screen.y + screen.h),
+                                                  IM_COL32(0, 0, 0, static_cast<int>(std::lround(255.0f * a))));
+    --fadeLeft_;
+  }
   ImGui::Render();
   glViewport(0, 0, dw, dh);
   ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
@@ -301,6 +456,21 @@ bool DesktopApp::step(Engine& engine, const BeforeFrame& before, RgbImage* captu
   mouseClicked_ = false;
   ImGui::NewFrame();
 
+  if (paused_) {
+    // No game frame: the pointers are the panel's, and the game is drawn as it stands.
+    pending_.clear();
+    router_.takeClicks();
+    const Context& ctx = engine.context();
+    const bool haveStore = ctx.services.store != nullptr;
+    switches_ = {!haveStore || switchOn(static_cast<int>(ScriptEvent::Kind::Sound), ctx),
+                 !haveStore || switchOn(static_cast<int>(ScriptEvent::Kind::Vibration), ctx)};
+    times_.update = 0.0;
+    draw(*engine.scene(), capture);
+    if (haveStore || choice_ == PausePanel::Choice::Resume || choice_ == PausePanel::Choice::Quit)
+      choose(engine, choice_);
+    return true;
+  }
+
   // Presses on an advert (or anything else ImGui shows) are not the game's.
   const bool captured = io.WantCaptureMouse || overlay_->covering();
   const std::uint64_t frame = engine.time().frameCount + 1;
@@ -320,6 +490,7 @@ bool DesktopApp::step(Engine& engine, const BeforeFrame& before, RgbImage* captu
   if (engine.scenesLoaded() != loads_) {
     loads_ = engine.scenesLoaded();
     particles_.clear();
+    fadeLeft_ = fadeFrames_;
   }
   particles_.update(*scene, engine.time().deltaTime);
   hud_.update(*scene, static_cast<float>(kFrameSeconds), loads_);
@@ -334,6 +505,7 @@ void DesktopApp::setStore(PreferenceStore* store, std::vector<std::string> notic
 StoreNotice::Choice DesktopApp::askAboutStore(const StoreOpening& opening, RgbImage* capture) {
   pollEvents();
   pending_.clear();  // no game to give them to
+  resume();          // nor one to pause: the panel is already in the way
   ImGui_ImplOpenGL3_NewFrame();
   ImGui_ImplSDL2_NewFrame();
   ImGuiIO& io = ImGui::GetIO();

@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "desktop/hud_overlay.h"
+#include "desktop/key_steering.h"
 #include "desktop/particle_field.h"
+#include "desktop/pause_panel.h"
 #include "desktop/pointer_router.h"
 #include "desktop/scene_renderer.h"
 #include "desktop/screen_fit.h"
@@ -42,7 +44,9 @@ struct DesktopConfig {
   int multisample = 4;                 // 0 for none
   bool multisampleInSoftware = false;  // keep it on a software renderer too (it costs a third of a frame there)
   std::string title = "Crowd Run";
-  std::string fontPath;  // empty: the game's font
+  int fadeFrames = 12;           // frames a new scene takes to come up from black; 0 for none
+  bool pauseOnFocusLoss = true;  // the window losing focus (or being minimised) pauses the game
+  std::string fontPath;          // empty: the game's font
 };
 
 // How long the last frame's parts took, in milliseconds of real time.
@@ -89,6 +93,17 @@ class DesktopApp {
 
   // The window was closed or the game asked to quit.
   bool quitRequested() const;
+
+  // The pause panel (Escape, a pad's start button, the window losing focus): while it is up, step
+  // runs no game frame, holds the sound, and draws the game as it stood under the panel. Its quit
+  // button is the game's back key, given to the first frame after it.
+  bool paused() const { return paused_; }
+  void pause();
+  void resume();
+  const PausePanel& pausePanel() const { return pausePanel_; }
+  // F11 or Alt+Enter: the window fills the screen, or goes back to a window.
+  void toggleFullscreen();
+  bool fullscreen() const;
   const FrameTimes& times() const { return times_; }
   // What the last frame's 3D view drew.
   SceneRenderer::Stats renderStats() const { return renderer_->stats(); }
@@ -109,6 +124,10 @@ class DesktopApp {
   void pollEvents();
   void routePointers(Engine& engine, std::uint64_t frame, bool captured);
   void draw(Scene& scene, RgbImage* capture);
+  void key(const SDL_Event& e);
+  void pad(const SDL_Event& e);
+  void choose(Engine& engine, PausePanel::Choice choice);
+  double unpausedSeconds() const;  // real time, less the time spent paused
   void give(const ScriptEvent& event, std::uint64_t frame);
 
   SDL_Window* window_ = nullptr;
@@ -129,6 +148,16 @@ class DesktopApp {
   InputRecorder* recorder_ = nullptr;
   ParticleField particles_;
   HudOverlay hud_;
+  PausePanel pausePanel_;
+  PausePanel::Choice choice_ = PausePanel::Choice::None;  // pressed on the panel in the last draw
+  PausePanel::Switches switches_;
+  KeySteering keys_;
+  bool paused_ = false;
+  double pausedSince_ = 0.0;
+  double pausedSeconds_ = 0.0;  // spent paused before the present pause
+  bool pauseOnFocusLoss_ = true;
+  int fadeFrames_ = 0;
+  int fadeLeft_ = 0;
   PointerRouter router_;
   TouchTracker touches_;
   Input input_;

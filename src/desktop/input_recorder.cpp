@@ -136,6 +136,11 @@ ScriptEvent InputRecorder::record(std::uint64_t frame, ScriptEvent e) {
     case ScriptEvent::Kind::Cancelled: fingerCancel(frame, e.finger); break;
     case ScriptEvent::Kind::Press: press(frame, e.what); break;
     case ScriptEvent::Kind::Back: back(frame); break;
+    case ScriptEvent::Kind::Sound:
+    case ScriptEvent::Kind::Vibration:
+      advance(frame);
+      events_.push_back(ScriptEvent{frame, e.kind, 0, Vec2{0.0f}, false, {}, 0});
+      break;
   }
   return e;
 }
@@ -155,7 +160,7 @@ std::string InputRecorder::text() const {
     std::istringstream lines(n);
     for (std::string line; std::getline(lines, line);) out += "# " + line + "\n";
   }
-  return out + script().toText();
+  return out + preamble_ + script().toText();
 }
 
 bool InputRecorder::save(const std::string& path, std::string& error) const {

@@ -37,6 +37,8 @@ class InputRecorder {
   ScriptEvent record(std::uint64_t frame, ScriptEvent event);
   // A comment line written at the top of the script (how it was recorded, how to replay it).
   void note(std::string line) { notes_.push_back(std::move(line)); }
+  // Lines written as they are after the notes (a recording's header).
+  void setPreamble(std::string lines) { preamble_ = std::move(lines); }
 
   // The recording so far.
   InputScript script() const;
@@ -62,6 +64,7 @@ class InputRecorder {
 
   std::vector<ScriptEvent> events_;
   std::vector<std::string> notes_;
+  std::string preamble_;
   std::uint64_t frame_ = 1;
   Finger fingers_[10];
 };

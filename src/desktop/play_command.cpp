@@ -12,11 +12,14 @@
 #include "desktop/desktop_share.h"
 #include "desktop/frame_pacer.h"
 #include "desktop/input_recorder.h"
+#include "desktop/pointer_router.h"
 #include "desktop/sdl_audio.h"
+#include "level/GameManager.h"
 #include "platform/engine.h"
 #include "platform/store.h"
 #include "scenes/game_data.h"
 #include "sim/input_script.h"
+#include "sim/recording_header.h"
 #include "sim/run_start.h"
 
 namespace crowdrun {
@@ -54,7 +57,7 @@ bool settleStore(DesktopApp& app, const PlayOptions& o, RunStart& start, std::in
 
 }  // namespace
 
-int runPlay(const PlayOptions& o, std::ostream& err) {
+int runPlay(const PlayOptions& o, std::ostream& err, PlayOutcome* outcome) {
   auto fail = [&err](const std::string& why) {
     err << "crowdrun play: " << why << "\n";
     return 2;
@@ -83,6 +86,11 @@ int runPlay(const PlayOptions& o, std::ostream& err) {
   config.fitToDisplay = !shooting;
   config.vsync = !shooting;
   config.multisampleInSoftware = shooting;
+  config.multisample = o.multisample;
+  // A picture is of the game itself: no scene coming up from black, no pause for a window that
+  // never had the focus.
+  config.fadeFrames = shooting ? 0 : config.fadeFrames;
+  config.pauseOnFocusLoss = !shooting;
   std::string warning;
   auto app = DesktopApp::open(config, error, warning);
   if (!app) return fail(error);
@@ -125,20 +133,50 @@ int runPlay(const PlayOptions& o, std::ostream& err) {
   std::unique_ptr<InputRecorder> recorder;
   if (!o.record.empty()) {
     recorder = std::make_unique<InputRecorder>();
-    recorder->note("recorded by crowdrun play; replay with: crowdrun sim --input FILE" +
-                   (o.level ? " --level " + std::to_string(o.level) : std::string()) + " --seed " +
-                   std::to_string(o.seed));
+    recorder->note(
+        "recorded by crowdrun play; replay with: crowdrun sim --input FILE (it starts from the level, seed, "
+        "adverts and store values below, on a throwaway store unless given --store)");
+    // What the session starts from, once the chosen level and the --set values are in the store.
+    RecordingHeader header;
+    header.level = o.level;
+    header.seed = o.seed;
+    header.ads = o.ads;
+    header.dataDir = o.dataDir;
+    header.levelsDir = o.levelsDir;
+    std::vector<std::string> skipped;
+    header.takeStore(*store, &skipped);
+    for (const std::string& key : skipped)
+      err << "crowdrun play: the store value '" << key << "' is left out of the recording (its key is no word)\n";
+    recorder->setPreamble(header.toText());
     app->setRecorder(recorder.get());
   }
 
   Engine engine(services);
+  ads.onShown = [&events](std::string_view what) { events.record("advert shown", {{"advert", std::string(what)}}); };
+  // The game scene's load says which level it is, as the headless run's does.
+  engine.onSceneLoaded = [](Scene& s, std::vector<std::pair<std::string, std::string>>& fields) {
+    if (s.index() != kGameScene) return;
+    if (GameManager* gm = GameManager::instance.get()) {
+      fields.emplace_back("level", std::to_string(gm->levelNo));
+      fields.emplace_back("kind", levelKindName(levelKind(gm->levelNo)));
+    }
+  };
   GameData::addScenes(engine, data);
   if (!engine.loadNow(o.level != 0 ? kGameScene : kSplashScene)) return fail(engine.lastError());
 
   ScriptPlayer player(script);
+  // The script's input goes where the player's goes: into the recording too.
   auto scripted = [&](std::uint64_t frame, TouchTracker& touches, Scene& scene) {
     std::vector<std::string> presses;
-    for (const ScriptEvent* e : player.apply(frame, touches)) presses.push_back(e->what);
+    for (ScriptEvent e : player.take(frame)) {
+      if (recorder) e = recorder->record(frame, e);
+      switch (e.kind) {
+        case ScriptEvent::Kind::Press: presses.push_back(e.what); break;
+        case ScriptEvent::Kind::Sound:
+        case ScriptEvent::Kind::Vibration: flipSwitch(static_cast<int>(e.kind), engine.context()); break;
+        default: PointerRouter::apply(e, touches); break;
+      }
+    }
     pressButtons(scene, presses, events, log);
   };
   FramePacer pacer;
@@ -152,6 +190,10 @@ int runPlay(const PlayOptions& o, std::ostream& err) {
   }
   if (recorder && !recorder->save(o.record, error)) return fail(error);
   if (shooting && !Screenshot::writePng(picture, o.screenshot, error)) return fail(error);
+  if (outcome) {
+    outcome->events.assign(events.events().begin(), events.events().end());
+    outcome->store = store->entries();
+  }
   return 0;
 }
 

@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/log.h"
 #include "platform/services.h"
+#include "platform/store.h"
 #include "sim/run_start.h"
 
 namespace crowdrun {
@@ -24,10 +26,18 @@ struct PlayOptions {
   std::string input;               // an input script to play, as `crowdrun sim --input` does
   std::string record;              // write what the player did here as an input script
   AdsMode ads = AdsMode::Watched;  // how the simulated advertising service behaves
+  int multisample = 4;             // samples per pixel for smooth edges; 0 for none
+};
+
+// How a session ended: its run events (the recent ones) and the store's values.
+struct PlayOutcome {
+  std::vector<Event> events;
+  std::vector<StoreEntry> store;
 };
 
 // Runs the game in a window. Returns the process exit status: 0 when it ran, 2 for a bad option,
 // data file or store, or a window that cannot be opened (after a one-line message on `err`).
-int runPlay(const PlayOptions& options, std::ostream& err);
+// With `outcome`, what the session ended with goes there.
+int runPlay(const PlayOptions& options, std::ostream& err, PlayOutcome* outcome = nullptr);
 
 }  // namespace crowdrun

@@ -23,8 +23,8 @@ const ButtonZone* PointerRouter::zoneAt(Vec2 position) const {
   return nullptr;
 }
 
-int PointerRouter::freeFinger() const {
-  for (int f = 1;; ++f) {
+int PointerRouter::freeFinger(int from) const {
+  for (int f = from;; ++f) {
     const bool taken = std::any_of(pointers_.begin(), pointers_.end(),
                                    [f](const Pointer& p) { return p.owner == Owner::Touch && p.finger == f; });
     if (!taken) return f;
@@ -56,14 +56,15 @@ void PointerRouter::press(PointerSource source, Vec2 position, bool captured) {
   Pointer p;
   p.source = source;
   const bool onScreen = position.x >= 0.0f && position.y >= 0.0f && position.x <= screen_.x && position.y <= screen_.y;
-  if (!onScreen || captured) {
+  const bool keys = source.kind == PointerSource::Kind::Keys;
+  if (!keys && (!onScreen || captured)) {
     p.owner = Owner::Nobody;
-  } else if (const ButtonZone* z = zoneAt(position)) {
+  } else if (const ButtonZone* z = keys ? nullptr : zoneAt(position)) {
     p.owner = Owner::Button;
     p.button = z->object;
   } else {
     p.owner = Owner::Touch;
-    p.finger = source.kind == PointerSource::Kind::Mouse ? 0 : freeFinger();
+    p.finger = source.kind == PointerSource::Kind::Touch ? freeFinger(1) : freeFinger(0);
     emit(ScriptEvent::Kind::Began, p.finger, position);
   }
   pointers_.push_back(p);
@@ -92,6 +93,10 @@ void PointerRouter::end(PointerSource source, Vec2 position, bool cancelled) {
 void PointerRouter::release(PointerSource source, Vec2 position) { end(source, position, false); }
 
 void PointerRouter::cancel(PointerSource source) { end(source, Vec2{0.0f}, true); }
+
+void PointerRouter::cancelAll() {
+  while (!pointers_.empty()) cancel(pointers_.front().source);
+}
 
 void PointerRouter::back() {
   ScriptEvent e;
@@ -125,7 +130,9 @@ void PointerRouter::apply(const ScriptEvent& e, TouchTracker& touches) {
     case ScriptEvent::Kind::Cancelled: touches.cancel(e.finger); break;
     case ScriptEvent::Kind::Back: touches.pressBack(); break;
     case ScriptEvent::Kind::Stationary:
-    case ScriptEvent::Kind::Press: break;
+    case ScriptEvent::Kind::Press:
+    case ScriptEvent::Kind::Sound:
+    case ScriptEvent::Kind::Vibration: break;
   }
 }
 

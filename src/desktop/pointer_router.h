@@ -21,15 +21,18 @@ struct ButtonZone {
   bool interactable = true;
 };
 
-// Where a pointer event comes from: the mouse (one pointer, finger 0 to the game) or a finger of a
-// touch screen (the system's own id; the game sees the lowest free finger number from 1 on).
+// Where a pointer event comes from: the mouse (one pointer, finger 0 to the game when free), a
+// finger of a touch screen (the system's own id; the game sees the lowest free finger number from
+// 1 on), or the keyboard and gamepad's finger (always a touch, never a button press; the lowest
+// free finger number from 0 on).
 struct PointerSource {
-  enum class Kind : std::uint8_t { Mouse, Touch };
+  enum class Kind : std::uint8_t { Mouse, Touch, Keys };
   Kind kind = Kind::Mouse;
   std::int64_t id = 0;
 
   static PointerSource mouse() { return {}; }
   static PointerSource touch(std::int64_t id) { return {Kind::Touch, id}; }
+  static PointerSource keys() { return {Kind::Keys, 0}; }
   bool operator==(const PointerSource&) const = default;
 };
 
@@ -47,6 +50,7 @@ class PointerRouter {
   void release(PointerSource source, Vec2 position);
   void cancel(PointerSource source);  // the system took the pointer away
   void back();                        // the back key
+  void cancelAll();                   // every pointer taken away (the game is paused under them)
 
   // This frame's input for the game, in order: finger events (Began, Moved, Ended, Cancelled;
   // moves of one finger merged) and the back key. Frame numbers are left at 0.
@@ -69,7 +73,7 @@ class PointerRouter {
   };
   Pointer* find(PointerSource source);
   const ButtonZone* zoneAt(Vec2 position) const;
-  int freeFinger() const;
+  int freeFinger(int from) const;
   void emit(ScriptEvent::Kind kind, int finger, Vec2 position);
   void end(PointerSource source, Vec2 position, bool cancelled);
 

@@ -8,6 +8,8 @@
 
 #include <SDL.h>
 
+#include "desktop/quiet_stderr.h"
+
 namespace crowdrun {
 
 namespace {
@@ -266,29 +268,38 @@ SdlAudio::SdlAudio(bool openDevice) {
   blip_ = synthesiseClip("");
   if (!openDevice) return;
 
-  auto silent = [](const char* why) {
+  auto silent = [](const std::string& why) {
     std::cerr << "crowdrun: no sound device (" << why << "); playing without sound\n";
   };
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-    silent(SDL_GetError());
-    return;
+  std::string problem;
+  {
+    // The sound system's own complaints about a machine without a sound card (a dozen lines from
+    // ALSA) say nothing our one line does not.
+    QuietStderr quiet;
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+      problem = SDL_GetError();
+    } else {
+      initialisedSdl_ = true;
+      SDL_AudioSpec want;
+      SDL_zero(want);
+      want.freq = kSampleRate;
+      want.format = AUDIO_F32SYS;
+      want.channels = 1;
+      want.samples = 1024;
+      want.callback = &SdlAudio::callback;
+      want.userdata = this;
+      SDL_AudioSpec have;
+      // No changes allowed: SDL converts to whatever the device really takes.
+      device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+      if (device_ == 0) {
+        problem = SDL_GetError();
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        initialisedSdl_ = false;
+      }
+    }
   }
-  initialisedSdl_ = true;
-  SDL_AudioSpec want;
-  SDL_zero(want);
-  want.freq = kSampleRate;
-  want.format = AUDIO_F32SYS;
-  want.channels = 1;
-  want.samples = 1024;
-  want.callback = &SdlAudio::callback;
-  want.userdata = this;
-  SDL_AudioSpec have;
-  // No changes allowed: SDL converts to whatever the device really takes.
-  device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
   if (device_ == 0) {
-    silent(SDL_GetError());
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    initialisedSdl_ = false;
+    silent(problem.empty() ? std::string("none found") : problem);
     return;
   }
   SDL_PauseAudioDevice(device_, 0);
@@ -332,6 +343,11 @@ void SdlAudio::setPaused(bool paused) {
   paused_ = paused;
 }
 
+void SdlAudio::setHeld(bool held) {
+  std::lock_guard lock(mutex_);
+  held_ = held;
+}
+
 bool SdlAudio::paused() const {
   std::lock_guard lock(mutex_);
   return paused_;
@@ -340,7 +356,7 @@ bool SdlAudio::paused() const {
 void SdlAudio::render(float* out, std::size_t count) {
   std::fill(out, out + count, 0.0f);
   std::lock_guard lock(mutex_);
-  if (paused_) return;
+  if (paused_ || held_) return;
   // Adds a voice's next samples; false once a voice that does not loop has played out.
   auto mix = [&](Voice& v) {
     const SoundClip& s = *v.clip;
@@ -356,7 +372,22 @@ void SdlAudio::render(float* out, std::size_t count) {
   };
   for (auto it = sources_.begin(); it != sources_.end();) it = mix(it->second) ? std::next(it) : sources_.erase(it);
   std::erase_if(oneShots_, [&](Voice& v) { return !mix(v); });
-  for (std::size_t i = 0; i < count; ++i) out[i] = std::clamp(out[i], -1.0f, 1.0f);
+  limit(out, count);
+}
+
+void SdlAudio::limit(float* out, std::size_t count) {
+  // The gain drops at once to what keeps a sample under the ceiling and recovers smoothly, so a
+  // pile-up is turned down as a whole rather than having its peaks cut off.
+  static const float release = static_cast<float>(1.0 - std::exp(-1.0 / (kReleaseSeconds / 5.0 * kRate)));
+  for (std::size_t i = 0; i < count; ++i) {
+    const float level = std::fabs(out[i]);
+    const float needed = level * gain_ > kCeiling ? kCeiling / level : 1.0f;
+    if (needed < gain_)
+      gain_ = needed;
+    else if (gain_ < 1.0f)
+      gain_ = std::min(1.0f, gain_ + (1.0f - gain_) * release + 1.0e-6f);
+    out[i] = std::clamp(out[i] * gain_, -kCeiling, kCeiling);
+  }
 }
 
 void SdlAudio::callback(void* self, std::uint8_t* stream, int bytes) {

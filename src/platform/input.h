@@ -26,7 +26,7 @@ struct Input {
   bool pointerPressed = false;  // the primary pointer went down in this frame
   bool pointerHeld = false;
   Vec2 pointerPosition{0.0f};
-  bool backKeyDown = false;  // the back key (Escape) went down in this frame
+  bool backKeyDown = false;  // the back key went down in this frame
 
   int touchCount() const { return static_cast<int>(touches.size()); }
   const Touch& touch(int i) const { return touches.at(static_cast<std::size_t>(i)); }

@@ -39,6 +39,8 @@ const char* kindWord(ScriptEvent::Kind k) {
     case ScriptEvent::Kind::Cancelled: return "cancelled";
     case ScriptEvent::Kind::Press: return "press";
     case ScriptEvent::Kind::Back: return "back";
+    case ScriptEvent::Kind::Sound: return "sound";
+    case ScriptEvent::Kind::Vibration: return "vibration";
   }
   return "?";
 }
@@ -106,11 +108,14 @@ bool InputScript::parse(const std::string& text, const std::string& name, InputS
       e.kind = ScriptEvent::Kind::Press;
       if (w.size() != 3) return fail("'press' takes one operation (Class.operation) or object name");
       e.what = w[2];
-    } else if (k == "back") {
-      e.kind = ScriptEvent::Kind::Back;
-      if (w.size() != 2) return fail("'back' takes nothing more");
+    } else if (k == "back" || k == "sound" || k == "vibration") {
+      e.kind = k == "back"    ? ScriptEvent::Kind::Back
+               : k == "sound" ? ScriptEvent::Kind::Sound
+                              : ScriptEvent::Kind::Vibration;
+      if (w.size() != 2) return fail("'" + k + "' takes nothing more");
     } else {
-      return fail("unknown event '" + k + "' (began, moved, stationary, ended, cancelled, press, back)");
+      return fail("unknown event '" + k +
+                  "' (began, moved, stationary, ended, cancelled, press, back, sound, vibration)");
     }
     out.events_.push_back(std::move(e));
   }
@@ -139,7 +144,9 @@ std::string InputScript::toText() const {
     out << e.frame << ' ' << kindWord(e.kind);
     switch (e.kind) {
       case ScriptEvent::Kind::Press: out << ' ' << e.what; break;
-      case ScriptEvent::Kind::Back: break;
+      case ScriptEvent::Kind::Back:
+      case ScriptEvent::Kind::Sound:
+      case ScriptEvent::Kind::Vibration: break;
       default:
         out << ' ' << e.finger;
         if (e.hasPosition) out << ' ' << e.position.x << ' ' << e.position.y;
@@ -181,10 +188,33 @@ std::vector<const ScriptEvent*> ScriptPlayer::apply(std::uint64_t frame, TouchTr
         break;
       case ScriptEvent::Kind::Cancelled: touches.cancel(e.finger); break;
       case ScriptEvent::Kind::Back: touches.pressBack(); break;
-      case ScriptEvent::Kind::Press: presses.push_back(&e); break;
+      case ScriptEvent::Kind::Press:
+      case ScriptEvent::Kind::Sound:
+      case ScriptEvent::Kind::Vibration: presses.push_back(&e); break;
     }
   }
   return presses;
+}
+
+}  // namespace crowdrun
+
+namespace crowdrun {
+
+std::vector<ScriptEvent> ScriptPlayer::take(std::uint64_t frame) {
+  std::vector<ScriptEvent> out;
+  const auto& ev = script_.events();
+  while (next_ < ev.size() && ev[next_].frame <= frame) {
+    ScriptEvent e = ev[next_++];
+    Vec2& last = last_[e.finger];
+    if (e.kind == ScriptEvent::Kind::Began || e.kind == ScriptEvent::Kind::Moved) last = e.position;
+    if (e.kind == ScriptEvent::Kind::Ended) {
+      if (!e.hasPosition) e.position = last;
+      e.hasPosition = true;
+      last = e.position;
+    }
+    out.push_back(std::move(e));
+  }
+  return out;
 }
 
 }  // namespace crowdrun

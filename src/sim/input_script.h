@@ -9,6 +9,8 @@
 //   <frame> press <what>                 presses a visible button: by the operation it calls
 //                                        (platorm.btn) or by its object's name (Winbtn)
 //   <frame> back                         the back key
+//   <frame> sound                        flips the sound switch (as the window's pause panel does)
+//   <frame> vibration                    flips the vibration switch (the same)
 //
 // Frames count from 1, the first frame of the run; an event is applied before its frame runs.
 // Positions are pixels from the bottom-left corner of a 720 x 1280 screen.
@@ -26,7 +28,7 @@ class Scene;
 class TouchTracker;
 
 struct ScriptEvent {
-  enum class Kind { Began, Moved, Stationary, Ended, Cancelled, Press, Back };
+  enum class Kind { Began, Moved, Stationary, Ended, Cancelled, Press, Back, Sound, Vibration };
   std::uint64_t frame = 0;
   Kind kind = Kind::Began;
   int finger = 0;
@@ -58,8 +60,12 @@ bool pressButton(Scene& scene, const std::string& what, std::string& error);
 class ScriptPlayer {
  public:
   explicit ScriptPlayer(const InputScript& script) : script_(script) {}
-  // Applies the touch events of `frame` to the tracker; returns the presses due before it.
+  // Applies the touch events of `frame` to the tracker; returns the presses and switches due
+  // before it, in order.
   std::vector<const ScriptEvent*> apply(std::uint64_t frame, TouchTracker& touches);
+  // The events due before `frame`, in order, for a driver that applies them itself; a lift
+  // without a position gets the finger's last one.
+  std::vector<ScriptEvent> take(std::uint64_t frame);
   bool finished() const { return next_ >= script_.events().size(); }
 
  private:

@@ -1,6 +1,7 @@
 // run start: data, store and settings for a run, and scripted button presses
 #include "sim/run_start.h"
 
+#include <cassert>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -10,6 +11,8 @@
 #include <unistd.h>
 
 #include "core/keys.h"
+#include "menus/setting.h"
+#include "platform/context.h"
 #include "platform/log.h"
 #include "platform/store.h"
 #include "scenes/game_data.h"
@@ -106,6 +109,29 @@ void prepareStore(const RunSetup& setup, PreferenceStore& store) {
     store.setInt(keys::LevelNo, setup.level);
     store.setInt(keys::First, 1);
   }
+}
+
+bool switchOn(int which, const Context& ctx) {
+  const bool sound = which == static_cast<int>(ScriptEvent::Kind::Sound);
+  return ctx.store().getInt(sound ? keys::Sound : keys::Vib) != 1;
+}
+
+void flipSwitch(int which, Context& ctx) {
+  const bool sound = which == static_cast<int>(ScriptEvent::Kind::Sound);
+  assert((sound || which == static_cast<int>(ScriptEvent::Kind::Vibration)) && "flipSwitch: sound or vibration");
+  if (setting* s = setting::instance.get()) {
+    if (sound)
+      s->settingss();
+    else
+      s->vibra();
+  } else {
+    const bool on = switchOn(which, ctx);
+    ctx.store().setInt(sound ? keys::Sound : keys::Vib, on ? 1 : 0);
+    if (sound) ctx.audio().setPaused(on);
+  }
+  if (ctx.services.events)
+    ctx.events().record("switch",
+                        {{"switch", sound ? "sound" : "vibration"}, {"on", switchOn(which, ctx) ? "1" : "0"}});
 }
 
 void pressButtons(Scene& scene, const std::vector<std::string>& presses, EventLog& events, Log& log) {

@@ -11,6 +11,7 @@
 
 namespace crowdrun {
 
+struct Context;
 class EventLog;
 class GameData;
 class Log;
@@ -53,6 +54,14 @@ bool startRun(const RunSetup& setup, RunStart& out, std::string& error);
 
 // Writes the settings and the chosen level into a store opened for the run.
 void prepareStore(const RunSetup& setup, PreferenceStore& store);
+
+// The sound and vibration switches as the window's pause panel flips them, between two frames:
+// through the game's settings when the scene has them (their pictures change too), else in the
+// store (and, for the sound, the sound's pause) directly, as the settings would at their next start.
+// `which` is ScriptEvent::Kind::Sound or ::Vibration; each flip is a "switch" event.
+void flipSwitch(int which, Context& ctx);
+// Whether the switch is on now (as the store has it).
+bool switchOn(int which, const Context& ctx);
 
 // Presses each button named in `presses` (see pressButton); one that finds nothing to press is
 // recorded as a "press failed" event and a log line, and the run goes on.

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <memory>
@@ -22,6 +23,7 @@
 #include "sim/autopilot.h"
 #include "sim/campaign.h"
 #include "sim/input_script.h"
+#include "sim/recording_header.h"
 #include "sim/shopper.h"
 #include "sim/text_escape.h"
 
@@ -60,7 +62,28 @@ struct LevelRecord {
 
 }  // namespace
 
-int runSim(const SimOptions& o, std::ostream& out, std::ostream& err) {
+int runSim(const SimOptions& given, std::ostream& out, std::ostream& err) {
+  SimOptions o = given;
+  if (!o.input.empty()) {
+    RecordingHeader header;
+    std::string error;
+    if (std::error_code ec; !std::filesystem::is_directory(o.input, ec) &&
+                            !RecordingHeader::load(o.input, header, error) && std::filesystem::exists(o.input, ec)) {
+      err << "crowdrun sim: " << error << "\n";
+      return 2;
+    }
+    if (header.present) {
+      if (!o.levelGiven) o.level = header.level;
+      if (!o.seedGiven) o.seed = header.seed;
+      if (!o.adsGiven) o.ads = header.ads;
+      if (o.dataDir.empty()) o.dataDir = header.dataDir;
+      if (o.levelsDir.empty()) o.levelsDir = header.levelsDir;
+      if (o.store.empty()) o.store = ":memory:";
+      std::vector<StoreSetting> sets = header.store;
+      sets.insert(sets.end(), o.sets.begin(), o.sets.end());
+      o.sets = std::move(sets);
+    }
+  }
   if (o.level != 0 && (o.level < 1 || o.level > kLevelCount)) {
     err << "crowdrun sim: --level must be between 1 and " << kLevelCount << ", got " << o.level << "\n";
     return 2;
@@ -195,7 +218,12 @@ int runSim(const SimOptions& o, std::ostream& out, std::ostream& err) {
   for (; ran < frames; ++ran) {
     const std::uint64_t frame = engine.time().frameCount + 1;
     std::vector<std::string> presses;
-    for (const ScriptEvent* e : player.apply(frame, touches)) presses.push_back(e->what);
+    for (const ScriptEvent* e : player.apply(frame, touches)) {
+      if (e->kind == ScriptEvent::Kind::Press)
+        presses.push_back(e->what);
+      else
+        flipSwitch(static_cast<int>(e->kind), engine.context());
+    }
     if (pilot) pilot->decide(*engine.scene(), engine.context(), touches, presses);
     pressButtons(*engine.scene(), presses, events, log);
     touches.emit(input);

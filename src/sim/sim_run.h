@@ -32,6 +32,8 @@ struct SimOptions {
   // ends once `levelsPlayed` levels have been decided (0: no limit) or at the time limit.
   bool campaign = false;
   int levelsPlayed = 0;
+  // Given on the command line: these win over what a recording's header says (see below).
+  bool levelGiven = false, seedGiven = false, adsGiven = false;
 };
 
 inline constexpr double kSimFrameSeconds = 1.0 / 60.0;
@@ -44,6 +46,11 @@ inline constexpr std::int64_t kCampaignFrames = 3 * 3600 * 60;
 // The exit status of a run that went through while some store values never reached the disk.
 inline constexpr int kSimStatusUnsaved = 3;
 
+// An input script recorded by `crowdrun play --record` starts from what its header says: the
+// level, the seed, the adverts' mode and data folders unless given here, and the store's values
+// at the start of the session written into the store before `sets` — a throwaway store unless
+// `store` names one, so a replay leaves the player's own alone.
+//
 // Runs the game headless. Returns the process exit status: 0 when the run went through, 2 for a
 // bad option, file or store (after a one-line message on `err`), kSimStatusUnsaved when the run
 // went through but the store could not save everything (the report's "storeProblem" lists the

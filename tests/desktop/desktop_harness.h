@@ -199,6 +199,8 @@ class WindowTest : public ::testing::Test {
     DesktopConfig config;
     config.soundDevice = false;
     config.multisample = 0;  // Mesa loses a megabyte with every multisampled window it closes
+    config.fadeFrames = 0;   // pictures of the scene itself, from its first frame
+    config.pauseOnFocusLoss = false;
     std::string error, warning;
     app_ = DesktopApp::open(config, error, warning);
     ASSERT_TRUE(app_) << error;

@@ -1,6 +1,7 @@
 // the window's input as the game gets it: mouse presses on buttons click them and are no touch,
 // other presses and drags are finger 0, a touch screen's fingers are touches of their own, Escape
-// is the back key, closing the window quits; the recorder sees what the game got
+// pauses and a device's back key is the back key, closing the window quits; the recorder sees what
+// the game got
 #include <string>
 #include <vector>
 
@@ -176,15 +177,27 @@ TEST_F(DesktopInput, TouchScreenFingersEscapeAndClosingTheWindow) {
   EXPECT_NEAR(first[1].position.y, 700.0f, 1.0f);
   EXPECT_EQ(clicker_->hits, std::vector<std::string>{"go"});
 
-  SDL_Event key{};
-  key.type = SDL_KEYDOWN;
-  key.key.windowID = SDL_GetWindowID(app_->window());
-  key.key.keysym.sym = SDLK_ESCAPE;
-  key.key.keysym.scancode = SDL_SCANCODE_ESCAPE;
-  key.key.state = SDL_PRESSED;
-  ASSERT_EQ(SDL_PushEvent(&key), 1);
+  auto pushKey = [this](SDL_Keycode sym, SDL_Scancode code) {
+    SDL_Event key{};
+    key.type = SDL_KEYDOWN;
+    key.key.windowID = SDL_GetWindowID(app_->window());
+    key.key.keysym.sym = sym;
+    key.key.keysym.scancode = code;
+    key.key.state = SDL_PRESSED;
+    ASSERT_EQ(SDL_PushEvent(&key), 1);
+  };
+  // Escape opens the pause panel, and gives the game no back key.
+  pushKey(SDLK_ESCAPE, SDL_SCANCODE_ESCAPE);
   shoot(2);
-  EXPECT_EQ(log_->backs, 1) << "Escape is the back key, once";
+  EXPECT_TRUE(app_->paused());
+  EXPECT_EQ(log_->backs, 0);
+  pushKey(SDLK_ESCAPE, SDL_SCANCODE_ESCAPE);
+  shoot(1);
+  EXPECT_FALSE(app_->paused());
+  // A device's own back key is the game's back key, once.
+  pushKey(SDLK_AC_BACK, SDL_SCANCODE_AC_BACK);
+  shoot(2);
+  EXPECT_EQ(log_->backs, 1) << "the back key, once";
   EXPECT_FALSE(app_->quitRequested());
 
   SDL_Event quit{};

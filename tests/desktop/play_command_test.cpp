@@ -49,11 +49,10 @@ class PlayCommand : public ::testing::Test {
   // The built command, `crowdrun play ARGS`, on the offscreen drivers. In a sanitizer build its
   // leak check at exit is off: what it would find there is the graphics driver's (the window
   // tests in this process check our own code for leaks).
-  Outcome run(const std::vector<std::string>& args) const {
-    std::string cmd =
-        "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy "
-        "ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\" " +
-        shellQuote(CROWDRUN_BINARY) + " play";
+  Outcome run(const std::vector<std::string>& args,
+              const std::string& drivers = "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy") const {
+    std::string cmd = drivers + " ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\" " +
+                      shellQuote(CROWDRUN_BINARY) + " play";
     for (const auto& a : args) cmd += " " + shellQuote(a);
     cmd += " 2>" + shellQuote(at("stderr")) + " >/dev/null";
     const int raw = std::system(cmd.c_str());
@@ -168,6 +167,45 @@ TEST_F(PlayCommand, BadOptionsFilesAndPlacesGiveOneLineAndStatusTwo) {
     EXPECT_EQ(std::count(o.err.begin(), o.err.end(), '\n'), 1) << c.what << ": one line, got: " << o.err;
     EXPECT_NE(o.err.find("crowdrun"), std::string::npos) << c.what << ": " << o.err;
     EXPECT_NE(o.err.find(c.mentions), std::string::npos) << c.what << ": " << o.err;
+  }
+}
+
+// With no display the window cannot be seen: one line and status 2, not a game running unseen.
+// The display library's own complaint stays off the terminal.
+TEST_F(PlayCommand, WithoutADisplayItSaysSoInOneLineAndExits) {
+  const Outcome o = run({"--store", ":memory:", "--frames", "600"},
+                        "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER SDL_AUDIODRIVER=dummy");
+  EXPECT_EQ(o.status, 2) << o.err;
+  EXPECT_EQ(std::count(o.err.begin(), o.err.end(), '\n'), 1) << o.err;
+  EXPECT_NE(o.err.find("crowdrun play: no display"), std::string::npos) << o.err;
+}
+
+// The sound system's chatter on a machine without a sound card stays off the terminal; at most
+// our one line says there is no sound.
+TEST_F(PlayCommand, TheSoundSystemSaysAtMostOneLine) {
+  const Outcome o = run({"--store", ":memory:", "--frames", "2", "--screenshot", at("x.png")},
+                        "env -u SDL_AUDIODRIVER SDL_VIDEODRIVER=offscreen");
+  ASSERT_EQ(o.status, 0) << o.err;
+  EXPECT_LE(std::count(o.err.begin(), o.err.end(), '\n'), 1) << o.err;
+  EXPECT_EQ(o.err.find("ALSA lib"), std::string::npos) << o.err;
+  if (!o.err.empty()) {
+    EXPECT_NE(o.err.find("no sound device"), std::string::npos) << o.err;
+  }
+}
+
+// The help says how to play, where progress is kept and how to start over.
+TEST_F(PlayCommand, HelpGivesTheControlsTheStoreAndStartingOver) {
+  for (const std::string& args : {std::string("--help"), std::string("play --help")}) {
+    const std::string cmd = "XDG_DATA_HOME=/somewhere/data " + shellQuote(CROWDRUN_BINARY) + " " + args + " >" +
+                            shellQuote(at("help")) + " 2>&1";
+    ASSERT_EQ(std::system(cmd.c_str()), 0) << args;
+    std::ifstream in(at("help"));
+    std::stringstream text;
+    text << in.rdbuf();
+    const std::string help = text.str();
+    for (const char* part :
+         {"Space", "arrow", "gamepad", "Escape", "F11", "/somewhere/data/crowdrun/crowdrun.db", "crowdrun reset"})
+      EXPECT_NE(help.find(part), std::string::npos) << args << " says nothing of " << part << ":\n" << help;
   }
 }
 

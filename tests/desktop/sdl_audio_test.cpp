@@ -102,13 +102,72 @@ TEST(SdlAudioMixer, OneShotsOverlapAndAddUp) {
     return renderSamples(audio, n);
   };
   const auto coin = alone("coinscollected");
-  const auto pop = alone("enemydeath");
+  const auto click = alone("btnclick");
   SdlAudio audio(false);
   audio.playOnce(1, "coinscollected");
-  audio.playOnce(1, "enemydeath");  // the same source: still both
+  audio.playOnce(1, "btnclick");  // the same source: still both
   const auto both = renderSamples(audio, n);
-  for (std::size_t i = 0; i < n; ++i) ASSERT_NEAR(both[i], coin[i] + pop[i], 1e-6f) << "sample " << i;
+  // Two cues that stay under the limiter's ceiling together are simply their sum.
+  float sumPeak = 0.0f;
+  for (std::size_t i = 0; i < n; ++i) sumPeak = std::max(sumPeak, std::fabs(coin[i] + click[i]));
+  ASSERT_LT(sumPeak, SdlAudio::kCeiling);
+  for (std::size_t i = 0; i < n; ++i) ASSERT_NEAR(both[i], coin[i] + click[i], 1e-6f) << "sample " << i;
   EXPECT_GT(rms(both), rms(coin));
+}
+
+// Pick-ups over the running loop: what the game plays when the crowd runs through coins and
+// recruits. The sum goes far past full scale; the mix stays under it and keeps the sum's shape.
+TEST(SdlAudioMixer, OverlappingCuesOverTheRunningLoopStayUnderFullScale) {
+  const std::vector<std::string> cues = {"coinscollected", "newplayer", "newplayer", "rewardcollected", "crowd"};
+  const std::size_t n = 2 * SdlAudio::kSampleRate;  // the last cue has ended well before this
+  std::vector<float> sum(n, 0.0f);
+  {
+    SdlAudio alone(false);
+    alone.play(1, "run", true);
+    const auto loop = renderSamples(alone, n);
+    for (std::size_t i = 0; i < n; ++i) sum[i] += loop[i];
+  }
+  for (std::size_t k = 0; k < cues.size(); ++k) {
+    SdlAudio alone(false);
+    renderSamples(alone, k * 2000);
+    alone.playOnce(2, cues[k]);
+    const auto cue = renderSamples(alone, n - k * 2000);
+    for (std::size_t i = 0; i < cue.size(); ++i) sum[k * 2000 + i] += cue[i];
+  }
+  ASSERT_GT(peak(sum), 1.2f) << "the case needs a pile-up past full scale";
+
+  SdlAudio audio(false);
+  audio.play(1, "run", true);
+  std::vector<float> mix;
+  for (std::size_t k = 0; k < cues.size(); ++k) {
+    audio.playOnce(2, cues[k]);
+    // Blocks of the device's size: the limiter carries its state from one to the next.
+    for (int b = 0; b < 2; ++b) {
+      const auto block = renderSamples(audio, 1000);
+      mix.insert(mix.end(), block.begin(), block.end());
+    }
+  }
+  const auto rest = renderSamples(audio, n - mix.size());
+  mix.insert(mix.end(), rest.begin(), rest.end());
+  ASSERT_EQ(mix.size(), n);
+
+  EXPECT_LE(peak(mix), SdlAudio::kCeiling);
+  const auto atFullScale = std::count_if(mix.begin(), mix.end(), [](float v) { return std::fabs(v) >= 0.999f; });
+  EXPECT_EQ(atFullScale, 0);
+  // Turned down as a whole, not cut: the mix follows the sum closely (a clipped sum would not).
+  double dot = 0.0, mm = 0.0, ss = 0.0;
+  for (std::size_t i = 0; i < n; ++i) {
+    dot += double(mix[i]) * sum[i];
+    mm += double(mix[i]) * mix[i];
+    ss += double(sum[i]) * sum[i];
+  }
+  EXPECT_GT(dot / std::sqrt(mm * ss), 0.97);
+  // And it comes back up to full once the pile-up is over: the loop alone plays at its level.
+  SdlAudio loopOnly(false);
+  loopOnly.play(1, "run", true);
+  const auto loop = renderSamples(loopOnly, n);
+  const std::size_t tail = n - SdlAudio::kSampleRate / 10;
+  EXPECT_NEAR(rms(mix, tail), rms(loop, tail), 0.05 * rms(loop, tail));
 }
 
 TEST(SdlAudioMixer, OneShotsPlayOnceAndLeaveSilence) {
@@ -192,7 +251,7 @@ TEST(SdlAudioMixer, ManyCuesAtOnceStayWithinRange) {
   SdlAudio audio(false);
   for (int i = 0; i < 100; ++i) audio.playOnce(1, kCues[std::size_t(i) % kCues.size()]);
   const auto out = renderSamples(audio, 20000);
-  EXPECT_LE(peak(out), 1.0f);
+  EXPECT_LE(peak(out), SdlAudio::kCeiling);
   EXPECT_GT(rms(out), 0.0);
 }
 

@@ -40,8 +40,10 @@ TEST(InputScript, BadLinesAreRefusedWithTheirLineAndReason) {
       {"5 began 10 1 1", "s:2: finger must be 0 to 9, got '10'"},
       {"0 back", "s:2: expected a frame number from 1 on, got '0'"},
       {"18446744073709551616 back", "s:2: expected a frame number from 1 on, got '18446744073709551616'"},
-      {"5 jump\x1b[2J", "s:2: unknown event 'jump\\x1B[2J' (began, moved, stationary, ended, cancelled, press, back)"},
-      {"5 \xff\xfe", "s:2: unknown event '\\xFF\\xFE' (began, moved, stationary, ended, cancelled, press, back)"},
+      {"5 jump\x1b[2J",
+       "s:2: unknown event 'jump\\x1B[2J' (began, moved, stationary, ended, cancelled, press, back, sound, vibration)"},
+      {"5 \xff\xfe",
+       "s:2: unknown event '\\xFF\\xFE' (began, moved, stationary, ended, cancelled, press, back, sound, vibration)"},
   };
   for (const Case& c : cases) {
     InputScript script;
