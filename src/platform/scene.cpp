@@ -28,6 +28,7 @@ void Behaviour::log(std::string_view line) const { ctx().log().write(line); }
 void Behaviour::setEnabled(bool on) {
   if (enabled_ == on) return;
   enabled_ = on;
+  if (on && object_) scene().behaviourEnabled();
   if (on && created_ && !started_ && object_) scene().runPendingStartsLater(*this);
 }
 
@@ -350,6 +351,14 @@ std::vector<GameObject*> Scene::findAllWithTag(std::string_view tag) const {
   return out;
 }
 
+void Scene::findAllWithTag(std::string_view tag, std::vector<GameObject*>& out) const {
+  out.clear();
+  auto it = tags_.find(tag);
+  if (it == tags_.end()) return;
+  for (GameObject* o : it->second)
+    if (o->activeInHierarchy_) out.push_back(o);
+}
+
 GameObject* Scene::findByName(std::string_view name) const {
   auto [lo, hi] = names_.equal_range(name);
   GameObject* best = nullptr;
@@ -479,6 +488,7 @@ void Scene::refreshActive(GameObject& object, bool parentActive) {
   if (now == object.activeInHierarchy_) return;
   object.activeInHierarchy_ = now;
   if (now) {
+    dormantMayWake_ = true;
     addBodies(object);
     if (!building()) awaken(object);
   } else {
@@ -507,6 +517,9 @@ void Scene::awaken(GameObject& object) {
 
 void Scene::behaviourAttached(GameObject& object, Behaviour& behaviour) {
   behaviourList_.push_back(&behaviour);
+  if (behaviour.hooks_ & kFrameHook) frameList_.push_back(&behaviour);
+  if (behaviour.hooks_ & kLateHook) lateList_.push_back(&behaviour);
+  if (behaviour.hooks_ & kPhysicsHook) physicsList_.push_back(&behaviour);
   if (!building() && object.activeInHierarchy_) {
     behaviour.created_ = true;
     behaviour.onCreate();
@@ -524,12 +537,24 @@ void Scene::runPendingStartsLater(Behaviour& b) { queueStart(b); }
 
 void Scene::runPendingStarts() {
   for (;;) {
+    // Starts put off earlier come first, as if they had waited at the head of the queue; until
+    // something was enabled or activated they would only be put off again.
+    if (dormantMayWake_) {
+      dormantMayWake_ = false;
+      if (!dormantStarts_.empty()) {
+        pendingStarts_.insert(pendingStarts_.begin(), dormantStarts_.begin(), dormantStarts_.end());
+        dormantStarts_.clear();
+      }
+    }
+    if (pendingStarts_.empty()) return;
     std::vector<Behaviour*> batch;
+    batch.swap(startBatch_);
+    batch.clear();
     batch.swap(pendingStarts_);
-    if (batch.empty()) return;
     std::stable_sort(batch.begin(), batch.end(),
                      [](const Behaviour* a, const Behaviour* b) { return a->startOrder() < b->startOrder(); });
-    std::vector<Behaviour*> waiting;
+    std::vector<Behaviour*>& waiting = startWaiting_;
+    waiting.clear();
     for (Behaviour* b : batch) {
       if (b->destroyed_ || b->started_) {
         b->startQueued_ = false;
@@ -544,7 +569,11 @@ void Scene::runPendingStarts() {
       b->onStart();
     }
     const bool more = !pendingStarts_.empty();
-    pendingStarts_.insert(pendingStarts_.begin(), waiting.begin(), waiting.end());
+    dormantStarts_.insert(dormantStarts_.end(), waiting.begin(), waiting.end());
+    waiting.clear();
+    // The batch's storage goes back for the next call.
+    batch.clear();
+    if (startBatch_.capacity() < batch.capacity()) startBatch_.swap(batch);
     if (!more) return;
   }
 }
@@ -559,25 +588,25 @@ bool ticks(const Behaviour* b) { return b && b->enabled() && !b->destroyed() && 
 }  // namespace
 
 void Scene::frameTick() {
-  const std::size_t n = behaviourList_.size();
+  const std::size_t n = frameList_.size();
   for (std::size_t i = 0; i < n; ++i) {
-    Behaviour* b = behaviourList_[i];
+    Behaviour* b = frameList_[i];
     if (ticks(b) && b->started_) b->onFrame();
   }
 }
 
 void Scene::lateTick() {
-  const std::size_t n = behaviourList_.size();
+  const std::size_t n = lateList_.size();
   for (std::size_t i = 0; i < n; ++i) {
-    Behaviour* b = behaviourList_[i];
+    Behaviour* b = lateList_[i];
     if (ticks(b) && b->started_) b->onLateFrame();
   }
 }
 
 void Scene::physicsStep(float dt) {
-  const std::size_t n = behaviourList_.size();
+  const std::size_t n = physicsList_.size();
   for (std::size_t i = 0; i < n; ++i) {
-    Behaviour* b = behaviourList_[i];
+    Behaviour* b = physicsList_[i];
     if (ticks(b) && b->started_) b->onPhysicsStep();
   }
   pushTransforms();
@@ -714,7 +743,9 @@ void Scene::pullTransforms() {
 }
 
 void Scene::deliverContacts() {
-  const std::vector<ContactEvent> events = physics_->events();
+  // A copy, in storage kept from step to step: a handler may change the physics world.
+  std::vector<ContactEvent>& events = delivering_;
+  events.assign(physics_->events().begin(), physics_->events().end());
   for (const ContactEvent& e : events) {
     auto ia = bodyOwners_.find(e.a);
     auto ib = bodyOwners_.find(e.b);
@@ -724,8 +755,11 @@ void Scene::deliverContacts() {
     if (a == b) continue;
     auto deliver = [&](GameObject* self, GameObject* other, Vec3 normal) {
       if (!self->activeInHierarchy_ || !other->activeInHierarchy_) return;
-      const auto behaviours = self->behaviours_;
-      for (const auto& beh : behaviours) {
+      // Behaviours attached by a handler get the next report; objects live to the end of the
+      // frame and keep their behaviours, so the list only grows meanwhile.
+      const std::size_t count = self->behaviours_.size();
+      for (std::size_t k = 0; k < count; ++k) {
+        Behaviour* beh = self->behaviours_[k].get();
         if (!beh->created_ || beh->destroyed_) continue;
         if (e.trigger) {
           switch (e.phase) {
@@ -800,6 +834,10 @@ void Scene::sweep() {
   if (behaviourListDirty_) {
     std::erase_if(behaviourList_, [](Behaviour* b) { return b->destroyed_; });
     std::erase_if(pendingStarts_, [](Behaviour* b) { return b->destroyed_; });
+    std::erase_if(dormantStarts_, [](Behaviour* b) { return b->destroyed_; });
+    std::erase_if(frameList_, [](Behaviour* b) { return b->destroyed_; });
+    std::erase_if(lateList_, [](Behaviour* b) { return b->destroyed_; });
+    std::erase_if(physicsList_, [](Behaviour* b) { return b->destroyed_; });
     behaviourListDirty_ = false;
   }
   std::erase_if(bodyObjects_, [](GameObject* o) { return o->dead_; });

@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 #include <tuple>
+#include <type_traits>
 #include <unordered_map>
 #include <vector>
 
@@ -36,6 +37,16 @@ struct Collision {
 };
 
 // ---- behaviours -----------------------------------------------------------------------------
+// The per-frame steps a behaviour class has. The scene calls a behaviour only for the steps its
+// class overrides; a behaviour attached without its class known is called for all of them.
+enum TickHook : std::uint8_t { kFrameHook = 1, kLateHook = 2, kPhysicsHook = 4, kAllHooks = 7 };
+
+class Behaviour;
+template <class T>
+constexpr std::uint8_t tickHooksOf();
+template <class T, class... Args>
+std::shared_ptr<T> makeBehaviour(Args&&... args);
+
 class Behaviour : public std::enable_shared_from_this<Behaviour> {
  public:
   virtual ~Behaviour() = default;
@@ -84,7 +95,10 @@ class Behaviour : public std::enable_shared_from_this<Behaviour> {
  private:
   friend class Scene;
   friend class GameObject;
+  template <class T, class... Args>
+  friend std::shared_ptr<T> makeBehaviour(Args&&... args);
   GameObject* object_ = nullptr;
+  std::uint8_t hooks_ = kAllHooks;
   bool enabled_ = true;
   bool created_ = false;
   bool started_ = false;
@@ -92,6 +106,25 @@ class Behaviour : public std::enable_shared_from_this<Behaviour> {
   bool destroyed_ = false;
   [[no_unique_address]] LiveCounted<LiveKind::Behaviour> counted_;
 };
+
+template <class T>
+constexpr std::uint8_t tickHooksOf() {
+  static_assert(std::is_base_of_v<Behaviour, T>);
+  using Step = void (Behaviour::*)();
+  std::uint8_t hooks = 0;
+  if constexpr (!std::is_same_v<decltype(&T::onFrame), Step>) hooks |= kFrameHook;
+  if constexpr (!std::is_same_v<decltype(&T::onLateFrame), Step>) hooks |= kLateHook;
+  if constexpr (!std::is_same_v<decltype(&T::onPhysicsStep), Step>) hooks |= kPhysicsHook;
+  return hooks;
+}
+
+// A new behaviour of class T that knows which per-frame steps it has.
+template <class T, class... Args>
+std::shared_ptr<T> makeBehaviour(Args&&... args) {
+  auto b = std::make_shared<T>(std::forward<Args>(args)...);
+  b->hooks_ = tickHooksOf<T>();
+  return b;
+}
 
 // One shared instance per class: the first object of the class created in a scene claims it;
 // it reads as empty once that object (or its whole scene) is gone.
@@ -213,7 +246,7 @@ class GameObject : public std::enable_shared_from_this<GameObject> {
   // Behaviours.
   template <class T, class... Args>
   T& addBehaviour(Args&&... args) {
-    auto b = std::make_shared<T>(std::forward<Args>(args)...);
+    auto b = makeBehaviour<T>(std::forward<Args>(args)...);
     T& ref = *b;
     attach(std::move(b));
     return ref;
@@ -330,7 +363,8 @@ class Scene {
   // Finding. First = earliest created active object with the tag.
   GameObject* findWithTag(std::string_view tag) const;
   std::vector<GameObject*> findAllWithTag(std::string_view tag) const;
-  GameObject* findByName(std::string_view name) const;  // earliest created, active or not
+  void findAllWithTag(std::string_view tag, std::vector<GameObject*>& out) const;  // into `out`, reusing its storage
+  GameObject* findByName(std::string_view name) const;                             // earliest created, active or not
   const std::vector<std::shared_ptr<GameObject>>& objects() const { return objects_; }
   template <class T>
   T* findBehaviour() const {
@@ -363,6 +397,7 @@ class Scene {
   bool building() const { return building_ > 0; }
   void runPendingStarts();
   void runPendingStartsLater(Behaviour& b);
+  void behaviourEnabled() { dormantMayWake_ = true; }
   void physicsStep(float dt);
   void frameTick();
   void lateTick();
@@ -405,7 +440,15 @@ class Scene {
   std::map<std::string, std::set<GameObject*, BySeq>, std::less<>> tags_;  // tag index
   std::multimap<std::string, GameObject*, std::less<>> names_;
   std::vector<Behaviour*> behaviourList_;  // creation order
+  // Those with a frame tick, a late tick and a physics-step tick, in creation order.
+  std::vector<Behaviour*> frameList_, lateList_, physicsList_;
   std::vector<Behaviour*> pendingStarts_;
+  // Starts put off because their behaviour was disabled or its object inactive. They are looked
+  // at again only once some behaviour was enabled or some object activated since.
+  std::vector<Behaviour*> dormantStarts_;
+  bool dormantMayWake_ = false;
+  std::vector<Behaviour*> startBatch_, startWaiting_;  // kept for their capacity
+  std::vector<ContactEvent> delivering_;               // the same
   std::map<std::string, TemplateBuilder, std::less<>> templates_;
   std::map<std::string, Colour, std::less<>> materials_;
   std::unordered_map<BodyId, GameObject*> bodyOwners_;
