@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include <LinearMath/btAlignedAllocator.h>
 #include <benchmark/benchmark.h>
 #include <time.h>
 
@@ -50,6 +51,19 @@ void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
 void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
 void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
+
+// The physics library allocates through its own hooks; they are counted the same way.
+namespace {
+void* countedPhysicsAlloc(std::size_t n) {
+  heapAllocations.fetch_add(1, std::memory_order_relaxed);
+  return std::malloc(n);
+}
+void countedPhysicsFree(void* p) { std::free(p); }
+const bool physicsCounted = [] {
+  btAlignedAllocSetCustom(countedPhysicsAlloc, countedPhysicsFree);
+  return true;
+}();
+}  // namespace
 
 namespace crowdrun {
 namespace {
