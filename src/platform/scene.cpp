@@ -147,7 +147,9 @@ Vec3 GameObject::position() const {
 void GameObject::setPosition(Vec3 p) { localPosition_ = parent_ ? parent_->inverseTransformPoint(p) : p; }
 
 Quat GameObject::rotation() const {
-  return parent_ ? glm::normalize(parent_->rotation() * localRotation_) : localRotation_;
+  if (!parent_) return localRotation_;
+  const Quat above = parent_->rotation();
+  return glm::normalize(above == kIdentity ? localRotation_ : above * localRotation_);
 }
 
 void GameObject::setRotation(Quat q) {
@@ -157,13 +159,21 @@ void GameObject::setRotation(Quat q) {
 
 Vec3 GameObject::lossyScale() const { return parent_ ? parent_->lossyScale() * localScale_ : localScale_; }
 
+namespace {
+// A parent that only moves its children (the crowd's own object, most groups): no rotation or
+// scale to apply, the same figures either way.
+bool onlyMoves(Quat rotation, Vec3 scale) { return rotation == kIdentity && scale == Vec3{1.0f}; }
+}  // namespace
+
 Vec3 GameObject::transformPoint(Vec3 local) const {
-  const Vec3 p = localPosition_ + localRotation_ * (localScale_ * local);
+  const Vec3 p = onlyMoves(localRotation_, localScale_) ? localPosition_ + local
+                                                        : localPosition_ + localRotation_ * (localScale_ * local);
   return parent_ ? parent_->transformPoint(p) : p;
 }
 
 Vec3 GameObject::inverseTransformPoint(Vec3 world) const {
   const Vec3 inParent = parent_ ? parent_->inverseTransformPoint(world) : world;
+  if (onlyMoves(localRotation_, localScale_)) return inParent - localPosition_;
   const Vec3 unrotated = glm::inverse(localRotation_) * (inParent - localPosition_);
   auto safe = [](float s) { return s == 0.0f ? 1.0f : s; };
   return unrotated / Vec3{safe(localScale_.x), safe(localScale_.y), safe(localScale_.z)};
