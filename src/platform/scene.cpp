@@ -200,6 +200,7 @@ void GameObject::lookAt(Vec3 target, Vec3 worldUp) {
 Behaviour& GameObject::attach(std::shared_ptr<Behaviour> behaviour) {
   assert(behaviour && !behaviour->object_ && "a behaviour belongs to one object");
   behaviour->object_ = this;
+  contactHooks_ |= behaviour->hooks_;
   behaviours_.push_back(behaviour);
   scene_.behaviourAttached(*this, *behaviour);
   return *behaviour;
@@ -763,7 +764,14 @@ void Scene::deliverContacts() {
     GameObject* a = ia->second;
     GameObject* b = ib->second;
     if (a == b) continue;
+    std::uint16_t wanted = 0;
+    switch (e.phase) {
+      case ContactPhase::Enter: wanted = e.trigger ? kTriggerEnterHook : kCollisionEnterHook; break;
+      case ContactPhase::Stay: wanted = e.trigger ? kTriggerStayHook : kCollisionStayHook; break;
+      case ContactPhase::Exit: wanted = e.trigger ? kTriggerExitHook : kCollisionExitHook; break;
+    }
     auto deliver = [&](GameObject* self, GameObject* other, Vec3 normal) {
+      if (!(self->contactHooks_ & wanted)) return;  // no behaviour there has the handler
       if (!self->activeInHierarchy_ || !other->activeInHierarchy_) return;
       // Behaviours attached by a handler get the next report; objects live to the end of the
       // frame and keep their behaviours, so the list only grows meanwhile.

@@ -39,11 +39,23 @@ struct Collision {
 // ---- behaviours -----------------------------------------------------------------------------
 // The per-frame steps a behaviour class has. The scene calls a behaviour only for the steps its
 // class overrides; a behaviour attached without its class known is called for all of them.
-enum TickHook : std::uint8_t { kFrameHook = 1, kLateHook = 2, kPhysicsHook = 4, kAllHooks = 7 };
+// Contact reports are handed only to objects with a behaviour that has the handler.
+enum TickHook : std::uint16_t {
+  kFrameHook = 1 << 0,
+  kLateHook = 1 << 1,
+  kPhysicsHook = 1 << 2,
+  kTriggerEnterHook = 1 << 3,
+  kTriggerStayHook = 1 << 4,
+  kTriggerExitHook = 1 << 5,
+  kCollisionEnterHook = 1 << 6,
+  kCollisionStayHook = 1 << 7,
+  kCollisionExitHook = 1 << 8,
+  kAllHooks = (1 << 9) - 1,
+};
 
 class Behaviour;
 template <class T>
-constexpr std::uint8_t tickHooksOf();
+constexpr std::uint16_t tickHooksOf();
 template <class T, class... Args>
 std::shared_ptr<T> makeBehaviour(Args&&... args);
 
@@ -98,7 +110,7 @@ class Behaviour : public std::enable_shared_from_this<Behaviour> {
   template <class T, class... Args>
   friend std::shared_ptr<T> makeBehaviour(Args&&... args);
   GameObject* object_ = nullptr;
-  std::uint8_t hooks_ = kAllHooks;
+  std::uint16_t hooks_ = kAllHooks;
   bool enabled_ = true;
   bool created_ = false;
   bool started_ = false;
@@ -108,13 +120,21 @@ class Behaviour : public std::enable_shared_from_this<Behaviour> {
 };
 
 template <class T>
-constexpr std::uint8_t tickHooksOf() {
+constexpr std::uint16_t tickHooksOf() {
   static_assert(std::is_base_of_v<Behaviour, T>);
   using Step = void (Behaviour::*)();
-  std::uint8_t hooks = 0;
+  using Trigger = void (Behaviour::*)(GameObject&);
+  using Hit = void (Behaviour::*)(const Collision&);
+  std::uint16_t hooks = 0;
   if constexpr (!std::is_same_v<decltype(&T::onFrame), Step>) hooks |= kFrameHook;
   if constexpr (!std::is_same_v<decltype(&T::onLateFrame), Step>) hooks |= kLateHook;
   if constexpr (!std::is_same_v<decltype(&T::onPhysicsStep), Step>) hooks |= kPhysicsHook;
+  if constexpr (!std::is_same_v<decltype(&T::onTriggerEnter), Trigger>) hooks |= kTriggerEnterHook;
+  if constexpr (!std::is_same_v<decltype(&T::onTriggerStay), Trigger>) hooks |= kTriggerStayHook;
+  if constexpr (!std::is_same_v<decltype(&T::onTriggerExit), Trigger>) hooks |= kTriggerExitHook;
+  if constexpr (!std::is_same_v<decltype(&T::onCollisionEnter), Hit>) hooks |= kCollisionEnterHook;
+  if constexpr (!std::is_same_v<decltype(&T::onCollisionStay), Hit>) hooks |= kCollisionStayHook;
+  if constexpr (!std::is_same_v<decltype(&T::onCollisionExit), Hit>) hooks |= kCollisionExitHook;
   return hooks;
 }
 
@@ -306,6 +326,7 @@ class GameObject : public std::enable_shared_from_this<GameObject> {
   bool listedForBodies_ =
       false;  // in the scene's list of objects with bodies  // destroyed; gone from the scene at the end of the sweep
   bool panel_ = false;
+  std::uint16_t contactHooks_ = 0;  // what its behaviours' contact handlers together take
   GameObject* parent_ = nullptr;
   std::vector<GameObject*> children_;
   Vec3 localPosition_{0.0f};
