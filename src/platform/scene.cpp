@@ -667,6 +667,7 @@ void Scene::addBodies(GameObject& object) {
     if (!c.enabled || c.body) continue;
     const BodyDesc d = bodyDescOf(object, i, main);
     c.body = physics_->add(d, pos, rot);
+    if (bodyOwners_.size() <= c.body) bodyOwners_.resize(c.body + 1, nullptr);
     bodyOwners_[c.body] = &object;
     if (RigidBody* rb = object.rigidBody_.get(); rb && d.kind == BodyKind::Dynamic && !rb->launched_) {
       rb->launched_ = true;
@@ -691,7 +692,7 @@ void Scene::removeBodies(GameObject& object) {
   for (Collider& c : object.colliders_) {
     if (!c.body) continue;
     physics_->remove(c.body);
-    bodyOwners_.erase(c.body);
+    bodyOwners_[c.body] = nullptr;
     c.body = 0;
   }
 }
@@ -711,7 +712,7 @@ void Scene::collidersChanged(GameObject& object) {
     if (!c.body) continue;
     if (!c.enabled) {
       physics_->remove(c.body);
-      bodyOwners_.erase(c.body);
+      bodyOwners_[c.body] = nullptr;
       c.body = 0;
       continue;
     }
@@ -758,11 +759,9 @@ void Scene::deliverContacts() {
   std::vector<ContactEvent>& events = delivering_;
   events.assign(physics_->events().begin(), physics_->events().end());
   for (const ContactEvent& e : events) {
-    auto ia = bodyOwners_.find(e.a);
-    auto ib = bodyOwners_.find(e.b);
-    if (ia == bodyOwners_.end() || ib == bodyOwners_.end()) continue;
-    GameObject* a = ia->second;
-    GameObject* b = ib->second;
+    GameObject* a = ownerOf(e.a);
+    GameObject* b = ownerOf(e.b);
+    if (!a || !b) continue;
     if (a == b) continue;
     std::uint16_t wanted = 0;
     switch (e.phase) {

@@ -472,7 +472,9 @@ class Scene {
   std::vector<ContactEvent> delivering_;               // the same
   std::map<std::string, TemplateBuilder, std::less<>> templates_;
   std::map<std::string, Colour, std::less<>> materials_;
-  std::unordered_map<BodyId, GameObject*> bodyOwners_;
+  // Owner by body id (ids count up from 1 and are never reused); null once the body is gone.
+  std::vector<GameObject*> bodyOwners_;
+  GameObject* ownerOf(BodyId id) const { return id < bodyOwners_.size() ? bodyOwners_[id] : nullptr; }
   std::vector<GameObject*> bodyObjects_;    // objects with bodies, in creation order
   std::vector<GameObject*> cameraObjects_;  // objects with a camera, in creation order
   std::vector<ObjectRef> pendingDestroy_;
