@@ -114,6 +114,8 @@ int main(int argc, char** argv) {
   playCmd->add_option("--screenshot", play.screenshot, "after the last frame, save the window as this PNG file");
   playCmd->add_option("--input", play.input, "an input script to play (frame-numbered touches and presses)");
   playCmd->add_option("--record", play.record, "write what the player did to this file as an input script");
+  playCmd->add_flag("--stats", play.stats,
+                    "print the frame, update and draw times (mean and worst) every second and for the whole run");
   std::string playAds = "watched";
   auto* playAdsOpt = playCmd->add_option("--ads", playAds, kAdsHelp)->check(adsModeCheck());
   bool playNoAds = false;
