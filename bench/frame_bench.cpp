@@ -1,21 +1,93 @@
-// frame cost: a running crowd on a straight track with idle characters, and an arena battle
+// frame cost: a running crowd on a straight track with idle characters, an arena battle, a
+// game-scene load and an autopilot campaign
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <new>
 #include <string>
+#include <vector>
 
+#include <LinearMath/btAlignedAllocator.h>
 #include <benchmark/benchmark.h>
+#include <time.h>
 
 #include "core/keys.h"
+#include "core/levels.h"
 #include "core/tags.h"
+#include "level/GameManager.h"
 #include "level/platorm.h"
 #include "platform/engine.h"
 #include "platform/store.h"
 #include "scenes/game_data.h"
+#include "sim/autopilot.h"
 #include "sim/input_script.h"
+
+// Every heap allocation of the process, counted, so a benchmark can tell how many a frame makes.
+namespace {
+std::atomic<std::uint64_t> heapAllocations{0};
+}  // namespace
+
+// The replacements below hand malloc's blocks to free, which g++ cannot see through.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void* operator new(std::size_t n) {
+  heapAllocations.fetch_add(1, std::memory_order_relaxed);
+  if (void* p = std::malloc(n ? n : 1)) return p;
+  throw std::bad_alloc();
+}
+void* operator new[](std::size_t n) { return operator new(n); }
+void* operator new(std::size_t n, std::align_val_t a) {
+  heapAllocations.fetch_add(1, std::memory_order_relaxed);
+  const std::size_t align = static_cast<std::size_t>(a);
+  if (void* p = std::aligned_alloc(align, (n + align - 1) / align * align)) return p;
+  throw std::bad_alloc();
+}
+void* operator new[](std::size_t n, std::align_val_t a) { return operator new(n, a); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
+
+// The physics library allocates through its own hooks; they are counted the same way.
+namespace {
+void* countedPhysicsAlloc(std::size_t n) {
+  heapAllocations.fetch_add(1, std::memory_order_relaxed);
+  return std::malloc(n);
+}
+void countedPhysicsFree(void* p) { std::free(p); }
+const bool physicsCounted = [] {
+  btAlignedAllocSetCustom(countedPhysicsAlloc, countedPhysicsFree);
+  return true;
+}();
+}  // namespace
 
 namespace crowdrun {
 namespace {
+
+double cpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
+
+[[noreturn]] void fail(const std::string& why) {
+  std::fprintf(stderr, "frame_bench: %s\n", why.c_str());
+  std::exit(1);
+}
+
+std::shared_ptr<const GameData> gameData() {
+  static std::shared_ptr<const GameData> data = [] {
+    std::string error;
+    auto d = GameData::load(GameData::defaultDataDir(), GameData::defaultDataDir() + "/levels", error);
+    if (!d) fail(error);
+    return d;
+  }();
+  return data;
+}
 
 // Level 1 of the game's own data, started from its menu, with `members` crowd members.
 struct Run {
@@ -27,8 +99,6 @@ struct Run {
 
   Run(int members, bool endlessTrack) {
     std::string error;
-    auto data = GameData::load(GameData::defaultDataDir(), GameData::defaultDataDir() + "/levels", error);
-    if (!data) fail(error);
     store = openSqliteStore(":memory:", error);
     store->setInt(keys::First, 1);
     store->setInt(keys::LevelNo, 1);
@@ -37,15 +107,18 @@ struct Run {
     s.store = store.get();
     s.input = &input;
     engine = std::make_unique<Engine>(s);
-    GameData::addScenes(*engine, data);
+    GameData::addScenes(*engine, gameData());
     if (!engine->loadNow(kGameScene)) fail(engine->lastError());
     scene = engine->scene();
     if (endlessTrack) {
-      // A track that does not end, with the level's idle characters standing beside it all the
-      // way (out of the crowd's reach, so the crowd keeps its size while they keep looking).
+      // A track that does not end and starts behind the crowd's last row, so that every member
+      // runs on it from the first frame, with the level's idle characters standing beside it all
+      // the way (out of the crowd's reach, so the crowd keeps its size while they keep looking).
+      const float back = static_cast<float>(members / 9 + 1) * 0.9f + 10.0f;
+      const float front = 200000.0f;
       GameObject* path = scene->findByName("Path");
-      path->setLocalScale({10.0f, 0.5f, 200000.0f});
-      path->setPosition({0.0f, -0.25f, 99990.0f});
+      path->setLocalScale({10.0f, 0.5f, front + back});
+      path->setPosition({0.0f, -0.25f, (front - back) / 2.0f});
       scene->collidersChanged(*path);
       for (const char* far : {"arena", "finish", "castle", "castle2", "side1", "side2"}) {
         GameObject* o = scene->findByName(far);
@@ -72,10 +145,6 @@ struct Run {
     touches.down(0, {360.0f, 400.0f});
     frame();
   }
-  [[noreturn]] static void fail(const std::string& why) {
-    std::fprintf(stderr, "frame_bench: %s\n", why.c_str());
-    std::exit(1);
-  }
   void frame() {
     touches.emit(input);
     engine->frame(1.0 / 60.0);
@@ -87,18 +156,28 @@ void RunningCrowd(benchmark::State& state) {
   Run run(static_cast<int>(state.range(0)), true);
   float x = 360.0f;
   int n = 0;
+  std::uint64_t allocations = 0;
   for (auto _ : state) {
     // A gentle weave, so the crowd slides as well as runs.
     x += (n++ / 30) % 2 == 0 ? 2.0f : -2.0f;
     run.touches.move(0, {x, 400.0f});
+    const std::uint64_t before = heapAllocations.load(std::memory_order_relaxed);
     run.frame();
+    allocations += heapAllocations.load(std::memory_order_relaxed) - before;
   }
+  GameObject* crowd = run.scene->findWithTag(tags::Player);
+  int onTrack = 0;  // members standing on the track (not fallen off it, not in the air)
+  for (GameObject* m : crowd->children())
+    if (std::abs(m->position().y - 1.0f) < 0.05f) ++onTrack;
+  const double iterations = static_cast<double>(state.iterations());
   state.counters["members"] = run.crowdSize();
-  state.counters["front_z"] = run.scene->findWithTag(tags::Player)->child(0)->position().z;
-  state.counters["us/member"] = benchmark::Counter(static_cast<double>(state.iterations()) * run.crowdSize(),
-                                                   benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["on_track"] = onTrack;
+  state.counters["front_z"] = crowd->child(0)->position().z;
+  state.counters["allocs/frame"] = static_cast<double>(allocations) / iterations;
+  state.counters["us/member"] =
+      benchmark::Counter(iterations * run.crowdSize(), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(RunningCrowd)->Arg(10)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(RunningCrowd)->Arg(10)->Arg(100)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
 
 void ArenaBattle(benchmark::State& state) {
   Run run(1000, false);
@@ -106,14 +185,87 @@ void ArenaBattle(benchmark::State& state) {
   // Run until the enemies have met the crowd and the race is on.
   int guard = 0;
   while (platorm::instance->attack == 0 && ++guard < 2000) run.frame();
-  if (platorm::instance->attack == 0) Run::fail("the battle never started");
+  if (platorm::instance->attack == 0) fail("the battle never started");
   const int before = run.crowdSize();
-  for (auto _ : state) run.frame();
+  std::uint64_t allocations = 0;
+  for (auto _ : state) {
+    const std::uint64_t at = heapAllocations.load(std::memory_order_relaxed);
+    run.frame();
+    allocations += heapAllocations.load(std::memory_order_relaxed) - at;
+  }
   state.counters["members"] = before;
   state.counters["enemies"] = platorm::instance->noofenemy;
+  state.counters["allocs/frame"] = static_cast<double>(allocations) / static_cast<double>(state.iterations());
 }
 // 200 frames: a little over three seconds of a battle that lasts ten.
 BENCHMARK(ArenaBattle)->Unit(benchmark::kMillisecond)->Iterations(200);
+
+// Loading the game scene of level 1 (what a level start, a retry and a next level cost).
+void GameSceneLoad(benchmark::State& state) {
+  std::string error;
+  auto store = openSqliteStore(":memory:", error);
+  store->setInt(keys::First, 1);
+  store->setInt(keys::LevelNo, 1);
+  store->setInt(keys::Hello, 1);
+  Services s;
+  s.store = store.get();
+  Engine engine(s);
+  GameData::addScenes(engine, gameData());
+  for (auto _ : state)
+    if (!engine.loadNow(kGameScene)) fail(engine.lastError());
+}
+BENCHMARK(GameSceneLoad)->Unit(benchmark::kMillisecond);
+
+// The autopilot plays the levels one after another from level 1 until it has finished all of
+// them (the campaign wraps back to level 1), the way `crowdrun sim --autopilot` plays.
+void Campaign(benchmark::State& state) {
+  double levels = 0.0, cpu = 0.0, gameSeconds = 0.0;
+  for (auto _ : state) {
+    std::string error;
+    auto store = openSqliteStore(":memory:", error);
+    store->setInt(keys::LevelNo, 1);
+    Input input;
+    Services s;
+    s.store = store.get();
+    s.input = &input;
+    Engine engine(s);
+    GameData::addScenes(engine, gameData());
+    int loadsOfLevel = 0;
+    bool wrapped = false;
+    engine.onSceneLoaded = [&](Scene& scene, std::vector<std::pair<std::string, std::string>>&) {
+      if (scene.index() != kGameScene) return;
+      GameManager* gm = GameManager::instance.get();
+      const int level = gm ? gm->levelNo : 0;
+      if (level == 1 && loadsOfLevel > 0) wrapped = true;
+      ++loadsOfLevel;
+    };
+    const double start = cpuSeconds();
+    if (!engine.loadNow(kGameScene)) fail(engine.lastError());
+    TouchTracker touches;
+    Autopilot pilot;
+    std::int64_t frames = 0;
+    const std::int64_t limit = 60LL * 60 * 60;  // an hour of game time
+    while (!wrapped && frames < limit) {
+      std::vector<std::string> presses;
+      pilot.decide(*engine.scene(), engine.context(), touches, presses);
+      for (const std::string& p : presses) {
+        std::string why;
+        pressButton(*engine.scene(), p, why);
+      }
+      touches.emit(input);
+      engine.frame(1.0 / 60.0);
+      ++frames;
+    }
+    cpu += cpuSeconds() - start;
+    if (!wrapped) fail("the autopilot did not finish the campaign in an hour of game time");
+    levels += kLevelCount;
+    gameSeconds += static_cast<double>(frames) / 60.0;
+  }
+  state.counters["levels"] = kLevelCount;
+  state.counters["levels/cpu_s"] = levels / cpu;
+  state.counters["x_real_time"] = gameSeconds / cpu;
+}
+BENCHMARK(Campaign)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 }  // namespace crowdrun

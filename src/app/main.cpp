@@ -159,6 +159,8 @@ int main(int argc, char** argv) {
   playCmd->add_option("--record", play.record,
                       "write the session to this file as an input script: what it started from, then what the "
                       "player (and --input) did");
+  playCmd->add_flag("--stats", play.stats,
+                    "print the frame, update and draw times (mean and worst) every second and for the whole run");
   std::string playAds = "watched";
   auto* playAdsOpt = playCmd->add_option("--ads", playAds, kAdsHelp)->check(adsModeCheck());
   bool playNoAds = false;

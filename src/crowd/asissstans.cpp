@@ -31,7 +31,8 @@ void asissstans::onStart() {
 void asissstans::onFrame() {
   if (gameObject().compareTag(tags::NoRecruit)) return;
   const Vec3 here = gameObject().position();
-  for (GameObject* parent : scene().findAllWithTag(tags::Player)) {
+  scene().findAllWithTag(tags::Player, crowdParents_);
+  for (GameObject* parent : crowdParents_) {
     if (glm::distance(here, parent->position()) >= kRecruitDistance) continue;
     log("asissstans: idle character beside the crowd");
     if (!onceEnem) {
@@ -43,7 +44,13 @@ void asissstans::onFrame() {
 }
 
 void asissstans::onPhysicsStep() {
-  if (Animator* a = gameObject().get<Animator>()) a->setBool(anim::Grounded, m_isGrounded);
+  if (Animator* a = gameObject().get<Animator>()) {
+    if (!paramsLooked_) {
+      groundedParam_ = a->handle(anim::Grounded);
+      paramsLooked_ = true;
+    }
+    a->setBool(groundedParam_, m_isGrounded);
+  }
 }
 
 // ---- contacts -----------------------------------------------------------------------------------

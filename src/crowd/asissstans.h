@@ -35,7 +35,10 @@ class asissstans : public Behaviour {
   void removeFloor(ObjectId other);
 
   bool m_isGrounded = false;
-  std::vector<ObjectId> m_collisions;  // what currently holds the character from below
+  Animator::Handle groundedParam_;  // looked up at the first physics step
+  bool paramsLooked_ = false;
+  std::vector<GameObject*> crowdParents_;  // kept for its storage
+  std::vector<ObjectId> m_collisions;      // what currently holds the character from below
 };
 
 }  // namespace crowdrun

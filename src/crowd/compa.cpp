@@ -26,8 +26,13 @@ void compa::onStart() {
 void compa::onFrame() {
   if (!platorm::instance->readytofight) return;
   if (Animator* a = gameObject().get<Animator>()) {
-    a->setFloat(anim::MoveSpeed, 1.0f);
-    a->setBool(anim::Fight, true);
+    if (!paramsLooked_) {
+      moveSpeedParam_ = a->handle(anim::MoveSpeed);
+      fightParam_ = a->handle(anim::Fight);
+      paramsLooked_ = true;
+    }
+    a->setFloat(moveSpeedParam_, 1.0f);
+    a->setBool(fightParam_, true);
   }
 }
 

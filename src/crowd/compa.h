@@ -17,7 +17,9 @@ class compa : public Behaviour {
   void onTriggerEnter(GameObject& other) override;
 
  private:
-  ObjectRef asd;  // the crowd member it rides on
+  ObjectRef asd;                                  // the crowd member it rides on
+  Animator::Handle moveSpeedParam_, fightParam_;  // looked up at the first fighting frame
+  bool paramsLooked_ = false;
 };
 
 }  // namespace crowdrun

@@ -2,6 +2,9 @@
 // ending in a screenshot
 #include "desktop/play_command.h"
 
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <iostream>
 #include <memory>
@@ -23,6 +26,36 @@
 #include "sim/run_start.h"
 
 namespace crowdrun {
+
+namespace {
+
+// Frame, update and draw times over some frames: the mean and the worst, in milliseconds.
+struct FrameStats {
+  int frames = 0;
+  double frame = 0.0, update = 0.0, draw = 0.0;
+  double worstFrame = 0.0, worstUpdate = 0.0, worstDraw = 0.0;
+
+  void add(double frameMs, const FrameTimes& t) {
+    ++frames;
+    frame += frameMs;
+    update += t.update;
+    draw += t.draw;
+    worstFrame = std::max(worstFrame, frameMs);
+    worstUpdate = std::max(worstUpdate, t.update);
+    worstDraw = std::max(worstDraw, t.draw);
+  }
+  std::string line(const char* over) const {
+    char buf[200];
+    const double n = frames;
+    std::snprintf(buf, sizeof buf,
+                  "stats (%s, %d frames): frame %.2f ms (worst %.2f), update %.2f ms (worst %.2f), draw %.2f ms "
+                  "(worst %.2f)",
+                  over, frames, frame / n, worstFrame, update / n, worstUpdate, draw / n, worstDraw);
+    return buf;
+  }
+};
+
+}  // namespace
 
 namespace {
 
@@ -180,6 +213,8 @@ int runPlay(const PlayOptions& o, std::ostream& err, PlayOutcome* outcome) {
     pressButtons(scene, presses, events, log);
   };
   FramePacer pacer;
+  FrameStats second, whole;
+  auto clock = std::chrono::steady_clock::now();
   for (; (o.frames < 0 || ran < o.frames) && !app->quitRequested(); ++ran) {
     const bool last = shooting && ran + 1 == o.frames;
     if (!app->step(engine, scripted, last ? &picture : nullptr)) {
@@ -187,7 +222,19 @@ int runPlay(const PlayOptions& o, std::ostream& err, PlayOutcome* outcome) {
       break;
     }
     if (!shooting) pacer.wait();
+    if (o.stats) {
+      const auto now = std::chrono::steady_clock::now();
+      const double frameMs = std::chrono::duration<double, std::milli>(now - clock).count();
+      clock = now;
+      second.add(frameMs, app->times());
+      whole.add(frameMs, app->times());
+      if (second.frames == 60) {
+        err << second.line("last second") << "\n";
+        second = {};
+      }
+    }
   }
+  if (o.stats && whole.frames > 0) err << whole.line("whole run") << "\n";
   if (recorder && !recorder->save(o.record, error)) return fail(error);
   if (shooting && !Screenshot::writePng(picture, o.screenshot, error)) return fail(error);
   if (outcome) {

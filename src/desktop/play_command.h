@@ -26,6 +26,7 @@ struct PlayOptions {
   std::string input;               // an input script to play, as `crowdrun sim --input` does
   std::string record;              // write what the player did here as an input script
   AdsMode ads = AdsMode::Watched;  // how the simulated advertising service behaves
+  bool stats = false;              // print the frame, update and draw times every second and at the end
   int multisample = 4;             // samples per pixel for smooth edges; 0 for none
 };
 

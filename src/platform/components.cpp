@@ -13,6 +13,12 @@ void Animator::declare(std::string name, Kind kind) {
   params.push_back({std::move(name), kind});
 }
 
+Animator::Handle Animator::handle(std::string_view name) const {
+  for (std::size_t i = 0; i < params.size(); ++i)
+    if (params[i].name == name) return {static_cast<int>(i)};
+  return {};
+}
+
 Animator::Param* Animator::find(std::string_view name) {
   for (auto& p : params)
     if (p.name == name) return &p;

@@ -66,6 +66,19 @@ struct Animator : Component {
   std::vector<Param> params;
   bool enabled = true;
 
+  // A parameter looked up once by name, for setting it every frame without the lookup; a name
+  // the controller lacks gives a handle that setting ignores.
+  struct Handle {
+    int index = -1;
+  };
+  Handle handle(std::string_view name) const;
+  void setBool(Handle h, bool v) {
+    if (h.index >= 0 && params[h.index].kind == Kind::Bool) params[h.index].b = v;
+  }
+  void setFloat(Handle h, float v) {
+    if (h.index >= 0 && params[h.index].kind == Kind::Float) params[h.index].f = v;
+  }
+
   void declare(std::string name, Kind kind);
   bool has(std::string_view name) const { return find(name) != nullptr; }
   void setBool(std::string_view name, bool v);

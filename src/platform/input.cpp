@@ -67,13 +67,13 @@ void TouchTracker::emit(Input& input) {
     input.touches.push_back(t);
   }
   // Fingers whose end was reported this frame are gone.
-  std::vector<Finger> kept;
+  std::size_t kept = 0;
   for (std::size_t i = 0; i < fingers_.size(); ++i) {
     const Touch& t = input.touches[i];
     if (t.phase == TouchPhase::Ended || t.phase == TouchPhase::Cancelled) continue;
-    kept.push_back(fingers_[i]);
+    fingers_[kept++] = fingers_[i];
   }
-  fingers_ = std::move(kept);
+  fingers_.resize(kept);
 
   input.pointerPressed = pressed_;
   pressed_ = false;

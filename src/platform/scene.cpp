@@ -28,6 +28,7 @@ void Behaviour::log(std::string_view line) const { ctx().log().write(line); }
 void Behaviour::setEnabled(bool on) {
   if (enabled_ == on) return;
   enabled_ = on;
+  if (on && object_) scene().behaviourEnabled();
   if (on && created_ && !started_ && object_) scene().runPendingStartsLater(*this);
 }
 
@@ -146,7 +147,9 @@ Vec3 GameObject::position() const {
 void GameObject::setPosition(Vec3 p) { localPosition_ = parent_ ? parent_->inverseTransformPoint(p) : p; }
 
 Quat GameObject::rotation() const {
-  return parent_ ? glm::normalize(parent_->rotation() * localRotation_) : localRotation_;
+  if (!parent_) return localRotation_;
+  const Quat above = parent_->rotation();
+  return glm::normalize(above == kIdentity ? localRotation_ : above * localRotation_);
 }
 
 void GameObject::setRotation(Quat q) {
@@ -156,13 +159,21 @@ void GameObject::setRotation(Quat q) {
 
 Vec3 GameObject::lossyScale() const { return parent_ ? parent_->lossyScale() * localScale_ : localScale_; }
 
+namespace {
+// A parent that only moves its children (the crowd's own object, most groups): no rotation or
+// scale to apply, the same figures either way.
+bool onlyMoves(Quat rotation, Vec3 scale) { return rotation == kIdentity && scale == Vec3{1.0f}; }
+}  // namespace
+
 Vec3 GameObject::transformPoint(Vec3 local) const {
-  const Vec3 p = localPosition_ + localRotation_ * (localScale_ * local);
+  const Vec3 p = onlyMoves(localRotation_, localScale_) ? localPosition_ + local
+                                                        : localPosition_ + localRotation_ * (localScale_ * local);
   return parent_ ? parent_->transformPoint(p) : p;
 }
 
 Vec3 GameObject::inverseTransformPoint(Vec3 world) const {
   const Vec3 inParent = parent_ ? parent_->inverseTransformPoint(world) : world;
+  if (onlyMoves(localRotation_, localScale_)) return inParent - localPosition_;
   const Vec3 unrotated = glm::inverse(localRotation_) * (inParent - localPosition_);
   auto safe = [](float s) { return s == 0.0f ? 1.0f : s; };
   return unrotated / Vec3{safe(localScale_.x), safe(localScale_.y), safe(localScale_.z)};
@@ -189,6 +200,7 @@ void GameObject::lookAt(Vec3 target, Vec3 worldUp) {
 Behaviour& GameObject::attach(std::shared_ptr<Behaviour> behaviour) {
   assert(behaviour && !behaviour->object_ && "a behaviour belongs to one object");
   behaviour->object_ = this;
+  contactHooks_ |= behaviour->hooks_;
   behaviours_.push_back(behaviour);
   scene_.behaviourAttached(*this, *behaviour);
   return *behaviour;
@@ -350,6 +362,14 @@ std::vector<GameObject*> Scene::findAllWithTag(std::string_view tag) const {
   return out;
 }
 
+void Scene::findAllWithTag(std::string_view tag, std::vector<GameObject*>& out) const {
+  out.clear();
+  auto it = tags_.find(tag);
+  if (it == tags_.end()) return;
+  for (GameObject* o : it->second)
+    if (o->activeInHierarchy_) out.push_back(o);
+}
+
 GameObject* Scene::findByName(std::string_view name) const {
   auto [lo, hi] = names_.equal_range(name);
   GameObject* best = nullptr;
@@ -479,6 +499,7 @@ void Scene::refreshActive(GameObject& object, bool parentActive) {
   if (now == object.activeInHierarchy_) return;
   object.activeInHierarchy_ = now;
   if (now) {
+    dormantMayWake_ = true;
     addBodies(object);
     if (!building()) awaken(object);
   } else {
@@ -507,6 +528,9 @@ void Scene::awaken(GameObject& object) {
 
 void Scene::behaviourAttached(GameObject& object, Behaviour& behaviour) {
   behaviourList_.push_back(&behaviour);
+  if (behaviour.hooks_ & kFrameHook) frameList_.push_back(&behaviour);
+  if (behaviour.hooks_ & kLateHook) lateList_.push_back(&behaviour);
+  if (behaviour.hooks_ & kPhysicsHook) physicsList_.push_back(&behaviour);
   if (!building() && object.activeInHierarchy_) {
     behaviour.created_ = true;
     behaviour.onCreate();
@@ -524,12 +548,24 @@ void Scene::runPendingStartsLater(Behaviour& b) { queueStart(b); }
 
 void Scene::runPendingStarts() {
   for (;;) {
+    // Starts put off earlier come first, as if they had waited at the head of the queue; until
+    // something was enabled or activated they would only be put off again.
+    if (dormantMayWake_) {
+      dormantMayWake_ = false;
+      if (!dormantStarts_.empty()) {
+        pendingStarts_.insert(pendingStarts_.begin(), dormantStarts_.begin(), dormantStarts_.end());
+        dormantStarts_.clear();
+      }
+    }
+    if (pendingStarts_.empty()) return;
     std::vector<Behaviour*> batch;
+    batch.swap(startBatch_);
+    batch.clear();
     batch.swap(pendingStarts_);
-    if (batch.empty()) return;
     std::stable_sort(batch.begin(), batch.end(),
                      [](const Behaviour* a, const Behaviour* b) { return a->startOrder() < b->startOrder(); });
-    std::vector<Behaviour*> waiting;
+    std::vector<Behaviour*>& waiting = startWaiting_;
+    waiting.clear();
     for (Behaviour* b : batch) {
       if (b->destroyed_ || b->started_) {
         b->startQueued_ = false;
@@ -544,7 +580,11 @@ void Scene::runPendingStarts() {
       b->onStart();
     }
     const bool more = !pendingStarts_.empty();
-    pendingStarts_.insert(pendingStarts_.begin(), waiting.begin(), waiting.end());
+    dormantStarts_.insert(dormantStarts_.end(), waiting.begin(), waiting.end());
+    waiting.clear();
+    // The batch's storage goes back for the next call.
+    batch.clear();
+    if (startBatch_.capacity() < batch.capacity()) startBatch_.swap(batch);
     if (!more) return;
   }
 }
@@ -559,25 +599,25 @@ bool ticks(const Behaviour* b) { return b && b->enabled() && !b->destroyed() && 
 }  // namespace
 
 void Scene::frameTick() {
-  const std::size_t n = behaviourList_.size();
+  const std::size_t n = frameList_.size();
   for (std::size_t i = 0; i < n; ++i) {
-    Behaviour* b = behaviourList_[i];
+    Behaviour* b = frameList_[i];
     if (ticks(b) && b->started_) b->onFrame();
   }
 }
 
 void Scene::lateTick() {
-  const std::size_t n = behaviourList_.size();
+  const std::size_t n = lateList_.size();
   for (std::size_t i = 0; i < n; ++i) {
-    Behaviour* b = behaviourList_[i];
+    Behaviour* b = lateList_[i];
     if (ticks(b) && b->started_) b->onLateFrame();
   }
 }
 
 void Scene::physicsStep(float dt) {
-  const std::size_t n = behaviourList_.size();
+  const std::size_t n = physicsList_.size();
   for (std::size_t i = 0; i < n; ++i) {
-    Behaviour* b = behaviourList_[i];
+    Behaviour* b = physicsList_[i];
     if (ticks(b) && b->started_) b->onPhysicsStep();
   }
   pushTransforms();
@@ -627,6 +667,7 @@ void Scene::addBodies(GameObject& object) {
     if (!c.enabled || c.body) continue;
     const BodyDesc d = bodyDescOf(object, i, main);
     c.body = physics_->add(d, pos, rot);
+    if (bodyOwners_.size() <= c.body) bodyOwners_.resize(c.body + 1, nullptr);
     bodyOwners_[c.body] = &object;
     if (RigidBody* rb = object.rigidBody_.get(); rb && d.kind == BodyKind::Dynamic && !rb->launched_) {
       rb->launched_ = true;
@@ -651,7 +692,7 @@ void Scene::removeBodies(GameObject& object) {
   for (Collider& c : object.colliders_) {
     if (!c.body) continue;
     physics_->remove(c.body);
-    bodyOwners_.erase(c.body);
+    bodyOwners_[c.body] = nullptr;
     c.body = 0;
   }
 }
@@ -671,7 +712,7 @@ void Scene::collidersChanged(GameObject& object) {
     if (!c.body) continue;
     if (!c.enabled) {
       physics_->remove(c.body);
-      bodyOwners_.erase(c.body);
+      bodyOwners_[c.body] = nullptr;
       c.body = 0;
       continue;
     }
@@ -714,18 +755,28 @@ void Scene::pullTransforms() {
 }
 
 void Scene::deliverContacts() {
-  const std::vector<ContactEvent> events = physics_->events();
+  // A copy, in storage kept from step to step: a handler may change the physics world.
+  std::vector<ContactEvent>& events = delivering_;
+  events.assign(physics_->events().begin(), physics_->events().end());
   for (const ContactEvent& e : events) {
-    auto ia = bodyOwners_.find(e.a);
-    auto ib = bodyOwners_.find(e.b);
-    if (ia == bodyOwners_.end() || ib == bodyOwners_.end()) continue;
-    GameObject* a = ia->second;
-    GameObject* b = ib->second;
+    GameObject* a = ownerOf(e.a);
+    GameObject* b = ownerOf(e.b);
+    if (!a || !b) continue;
     if (a == b) continue;
+    std::uint16_t wanted = 0;
+    switch (e.phase) {
+      case ContactPhase::Enter: wanted = e.trigger ? kTriggerEnterHook : kCollisionEnterHook; break;
+      case ContactPhase::Stay: wanted = e.trigger ? kTriggerStayHook : kCollisionStayHook; break;
+      case ContactPhase::Exit: wanted = e.trigger ? kTriggerExitHook : kCollisionExitHook; break;
+    }
     auto deliver = [&](GameObject* self, GameObject* other, Vec3 normal) {
+      if (!(self->contactHooks_ & wanted)) return;  // no behaviour there has the handler
       if (!self->activeInHierarchy_ || !other->activeInHierarchy_) return;
-      const auto behaviours = self->behaviours_;
-      for (const auto& beh : behaviours) {
+      // Behaviours attached by a handler get the next report; objects live to the end of the
+      // frame and keep their behaviours, so the list only grows meanwhile.
+      const std::size_t count = self->behaviours_.size();
+      for (std::size_t k = 0; k < count; ++k) {
+        Behaviour* beh = self->behaviours_[k].get();
         if (!beh->created_ || beh->destroyed_) continue;
         if (e.trigger) {
           switch (e.phase) {
@@ -800,6 +851,10 @@ void Scene::sweep() {
   if (behaviourListDirty_) {
     std::erase_if(behaviourList_, [](Behaviour* b) { return b->destroyed_; });
     std::erase_if(pendingStarts_, [](Behaviour* b) { return b->destroyed_; });
+    std::erase_if(dormantStarts_, [](Behaviour* b) { return b->destroyed_; });
+    std::erase_if(frameList_, [](Behaviour* b) { return b->destroyed_; });
+    std::erase_if(lateList_, [](Behaviour* b) { return b->destroyed_; });
+    std::erase_if(physicsList_, [](Behaviour* b) { return b->destroyed_; });
     behaviourListDirty_ = false;
   }
   std::erase_if(bodyObjects_, [](GameObject* o) { return o->dead_; });

@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 #include <tuple>
+#include <type_traits>
 #include <unordered_map>
 #include <vector>
 
@@ -36,6 +37,28 @@ struct Collision {
 };
 
 // ---- behaviours -----------------------------------------------------------------------------
+// The per-frame steps a behaviour class has. The scene calls a behaviour only for the steps its
+// class overrides; a behaviour attached without its class known is called for all of them.
+// Contact reports are handed only to objects with a behaviour that has the handler.
+enum TickHook : std::uint16_t {
+  kFrameHook = 1 << 0,
+  kLateHook = 1 << 1,
+  kPhysicsHook = 1 << 2,
+  kTriggerEnterHook = 1 << 3,
+  kTriggerStayHook = 1 << 4,
+  kTriggerExitHook = 1 << 5,
+  kCollisionEnterHook = 1 << 6,
+  kCollisionStayHook = 1 << 7,
+  kCollisionExitHook = 1 << 8,
+  kAllHooks = (1 << 9) - 1,
+};
+
+class Behaviour;
+template <class T>
+constexpr std::uint16_t tickHooksOf();
+template <class T, class... Args>
+std::shared_ptr<T> makeBehaviour(Args&&... args);
+
 class Behaviour : public std::enable_shared_from_this<Behaviour> {
  public:
   virtual ~Behaviour() = default;
@@ -84,7 +107,10 @@ class Behaviour : public std::enable_shared_from_this<Behaviour> {
  private:
   friend class Scene;
   friend class GameObject;
+  template <class T, class... Args>
+  friend std::shared_ptr<T> makeBehaviour(Args&&... args);
   GameObject* object_ = nullptr;
+  std::uint16_t hooks_ = kAllHooks;
   bool enabled_ = true;
   bool created_ = false;
   bool started_ = false;
@@ -92,6 +118,33 @@ class Behaviour : public std::enable_shared_from_this<Behaviour> {
   bool destroyed_ = false;
   [[no_unique_address]] LiveCounted<LiveKind::Behaviour> counted_;
 };
+
+template <class T>
+constexpr std::uint16_t tickHooksOf() {
+  static_assert(std::is_base_of_v<Behaviour, T>);
+  using Step = void (Behaviour::*)();
+  using Trigger = void (Behaviour::*)(GameObject&);
+  using Hit = void (Behaviour::*)(const Collision&);
+  std::uint16_t hooks = 0;
+  if constexpr (!std::is_same_v<decltype(&T::onFrame), Step>) hooks |= kFrameHook;
+  if constexpr (!std::is_same_v<decltype(&T::onLateFrame), Step>) hooks |= kLateHook;
+  if constexpr (!std::is_same_v<decltype(&T::onPhysicsStep), Step>) hooks |= kPhysicsHook;
+  if constexpr (!std::is_same_v<decltype(&T::onTriggerEnter), Trigger>) hooks |= kTriggerEnterHook;
+  if constexpr (!std::is_same_v<decltype(&T::onTriggerStay), Trigger>) hooks |= kTriggerStayHook;
+  if constexpr (!std::is_same_v<decltype(&T::onTriggerExit), Trigger>) hooks |= kTriggerExitHook;
+  if constexpr (!std::is_same_v<decltype(&T::onCollisionEnter), Hit>) hooks |= kCollisionEnterHook;
+  if constexpr (!std::is_same_v<decltype(&T::onCollisionStay), Hit>) hooks |= kCollisionStayHook;
+  if constexpr (!std::is_same_v<decltype(&T::onCollisionExit), Hit>) hooks |= kCollisionExitHook;
+  return hooks;
+}
+
+// A new behaviour of class T that knows which per-frame steps it has.
+template <class T, class... Args>
+std::shared_ptr<T> makeBehaviour(Args&&... args) {
+  auto b = std::make_shared<T>(std::forward<Args>(args)...);
+  b->hooks_ = tickHooksOf<T>();
+  return b;
+}
 
 // One shared instance per class: the first object of the class created in a scene claims it;
 // it reads as empty once that object (or its whole scene) is gone.
@@ -213,7 +266,7 @@ class GameObject : public std::enable_shared_from_this<GameObject> {
   // Behaviours.
   template <class T, class... Args>
   T& addBehaviour(Args&&... args) {
-    auto b = std::make_shared<T>(std::forward<Args>(args)...);
+    auto b = makeBehaviour<T>(std::forward<Args>(args)...);
     T& ref = *b;
     attach(std::move(b));
     return ref;
@@ -273,6 +326,7 @@ class GameObject : public std::enable_shared_from_this<GameObject> {
   bool listedForBodies_ =
       false;  // in the scene's list of objects with bodies  // destroyed; gone from the scene at the end of the sweep
   bool panel_ = false;
+  std::uint16_t contactHooks_ = 0;  // what its behaviours' contact handlers together take
   GameObject* parent_ = nullptr;
   std::vector<GameObject*> children_;
   Vec3 localPosition_{0.0f};
@@ -330,7 +384,8 @@ class Scene {
   // Finding. First = earliest created active object with the tag.
   GameObject* findWithTag(std::string_view tag) const;
   std::vector<GameObject*> findAllWithTag(std::string_view tag) const;
-  GameObject* findByName(std::string_view name) const;  // earliest created, active or not
+  void findAllWithTag(std::string_view tag, std::vector<GameObject*>& out) const;  // into `out`, reusing its storage
+  GameObject* findByName(std::string_view name) const;                             // earliest created, active or not
   const std::vector<std::shared_ptr<GameObject>>& objects() const { return objects_; }
   template <class T>
   T* findBehaviour() const {
@@ -363,6 +418,7 @@ class Scene {
   bool building() const { return building_ > 0; }
   void runPendingStarts();
   void runPendingStartsLater(Behaviour& b);
+  void behaviourEnabled() { dormantMayWake_ = true; }
   void physicsStep(float dt);
   void frameTick();
   void lateTick();
@@ -405,10 +461,20 @@ class Scene {
   std::map<std::string, std::set<GameObject*, BySeq>, std::less<>> tags_;  // tag index
   std::multimap<std::string, GameObject*, std::less<>> names_;
   std::vector<Behaviour*> behaviourList_;  // creation order
+  // Those with a frame tick, a late tick and a physics-step tick, in creation order.
+  std::vector<Behaviour*> frameList_, lateList_, physicsList_;
   std::vector<Behaviour*> pendingStarts_;
+  // Starts put off because their behaviour was disabled or its object inactive. They are looked
+  // at again only once some behaviour was enabled or some object activated since.
+  std::vector<Behaviour*> dormantStarts_;
+  bool dormantMayWake_ = false;
+  std::vector<Behaviour*> startBatch_, startWaiting_;  // kept for their capacity
+  std::vector<ContactEvent> delivering_;               // the same
   std::map<std::string, TemplateBuilder, std::less<>> templates_;
   std::map<std::string, Colour, std::less<>> materials_;
-  std::unordered_map<BodyId, GameObject*> bodyOwners_;
+  // Owner by body id (ids count up from 1 and are never reused); null once the body is gone.
+  std::vector<GameObject*> bodyOwners_;
+  GameObject* ownerOf(BodyId id) const { return id < bodyOwners_.size() ? bodyOwners_[id] : nullptr; }
   std::vector<GameObject*> bodyObjects_;    // objects with bodies, in creation order
   std::vector<GameObject*> cameraObjects_;  // objects with a camera, in creation order
   std::vector<ObjectRef> pendingDestroy_;

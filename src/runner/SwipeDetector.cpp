@@ -106,7 +106,13 @@ void SwipeDetector::onFrame() {
   RigidBody* cameraBody = camera ? camera->rigidBody() : nullptr;
 
   if (move) {
-    setAnimatorFloat(anim::MoveSpeed, 1.0f);
+    if (Animator* a = self.get<Animator>()) {
+      if (!paramsLooked_) {
+        moveSpeedParam_ = a->handle(anim::MoveSpeed);
+        paramsLooked_ = true;
+      }
+      a->setFloat(moveSpeedParam_, 1.0f);
+    }
     if (zxc) {
       if (runningSound) runningSound->play();
       zxc = false;

@@ -73,7 +73,9 @@ class SwipeDetector : public Behaviour {
   Vec2 fingerUpPosition{0.0f};  // the swipe anchor
   bool detectSwipeOnlyAfterRelease = false;
   float minDistanceForSwipe = 20.0f;
-  bool zxc = true;  // the running sound may be started
+  bool zxc = true;                   // the running sound may be started
+  Animator::Handle moveSpeedParam_;  // looked up at the first running frame
+  bool paramsLooked_ = false;
 };
 
 }  // namespace crowdrun

@@ -17,7 +17,7 @@ class BehaviourRegistry {
   using Factory = std::function<std::shared_ptr<Behaviour>()>;
   template <class T>
   void add() {
-    factories_[std::string(T::kClassName)] = [] { return std::make_shared<T>(); };
+    factories_[std::string(T::kClassName)] = [] { return makeBehaviour<T>(); };
   }
   std::shared_ptr<Behaviour> make(std::string_view name) const;
   bool has(std::string_view name) const { return factories_.find(name) != factories_.end(); }

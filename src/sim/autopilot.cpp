@@ -87,6 +87,7 @@ void Autopilot::decide(Scene& scene, const Context& ctx, TouchTracker& touches, 
     phase_ = Phase::Menu;
     finger_ = {360.0f, 420.0f};
     shieldUp_ = false;
+    if (shopper_) shopper_->sceneChanged();
     waitUntil_ = frame + 30;  // a player takes half a second to look at a new screen
   }
   if (frame < waitUntil_) return;

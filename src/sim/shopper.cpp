@@ -59,13 +59,13 @@ std::optional<int> priceOf(const Button& b) {
 
 }  // namespace
 
+void Shopper::sceneChanged() {
+  step_ = Step::Open;
+  skinDone_ = false;
+  upgrading_.clear();
+}
+
 bool Shopper::shop(Scene& scene, const Context& ctx, std::vector<std::string>& presses) {
-  if (&scene != scene_) {
-    scene_ = &scene;
-    step_ = Step::Open;
-    skinDone_ = false;
-    upgrading_.clear();
-  }
   switch (step_) {
     case Step::Open:
       // The button that shows the panel the shop's controls are on.

@@ -20,12 +20,14 @@ class Shopper {
   // At the start menu: true while it is still shopping (it may have added one press to
   // `presses`), false once it is done with this scene's shop or there is none.
   bool shop(Scene& scene, const Context& ctx, std::vector<std::string>& presses);
+  // A new scene is on screen (the autopilot tells, since a reloaded scene may take the old one's
+  // place in memory): its shop is visited afresh.
+  void sceneChanged();
 
  private:
   enum class Step { Open, Buying, Wear, Close, Done };
   bool buy(Scene& scene, const Context& ctx, std::vector<std::string>& presses);
 
-  const Scene* scene_ = nullptr;
   Step step_ = Step::Open;
   std::string panel_;         // the shop's panel, to close it again
   std::string boughtButton_;  // the price button of the skin just bought

@@ -130,6 +130,30 @@ TEST_F(PlayCommand, AFastRunDoesNotGrowWithItsFrames) {
       << "peak of 100 frames " << shortRun << " KB, of 400 frames " << longRun << " KB";
 }
 
+TEST_F(PlayCommand, StatsGiveFrameUpdateAndDrawTimesEverySecondAndForTheRun) {
+  const Outcome o = run({"--level", "1", "--store", ":memory:", "--frames", "70", "--stats"});
+  ASSERT_EQ(o.status, 0) << o.err;
+  std::vector<std::string> lines;
+  std::istringstream in(o.err);
+  for (std::string l; std::getline(in, l);)
+    if (l.rfind("stats (", 0) == 0) lines.push_back(l);
+  ASSERT_EQ(lines.size(), 2u) << o.err;
+  EXPECT_EQ(lines[0].rfind("stats (last second, 60 frames): frame ", 0), 0u) << lines[0];
+  EXPECT_EQ(lines[1].rfind("stats (whole run, 70 frames): frame ", 0), 0u) << lines[1];
+  for (const auto& l : lines) {
+    double frame = -1, update = -1, draw = -1;
+    const auto colon = l.find("): ");
+    ASSERT_EQ(std::sscanf(l.c_str() + colon, "): frame %lf ms (worst %*f), update %lf ms (worst %*f), draw %lf ms",
+                          &frame, &update, &draw),
+              3)
+        << l;
+    EXPECT_GT(frame, 0.0) << l;
+    EXPECT_GE(update, 0.0) << l;
+    EXPECT_GT(draw, 0.0) << l;
+    EXPECT_LE(update + draw, frame * 1.01) << "update and draw are parts of the frame: " << l;
+  }
+}
+
 TEST_F(PlayCommand, BadOptionsFilesAndPlacesGiveOneLineAndStatusTwo) {
   struct Case {
     const char* what;

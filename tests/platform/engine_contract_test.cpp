@@ -682,6 +682,50 @@ TEST(DisabledBehaviours, GetNoTicksUntilEnabled) {
   EXPECT_EQ(only(h.trace.frame(11), {"off."}), (Lines{"off.start", "off.physics", "off.frame", "off.late"}));
 }
 
+// The scene calls a behaviour only for the steps and contact handlers its class has: one that a
+// base class defines counts for the classes below it, and a behaviour attached without its class
+// known is called for all of them.
+struct Counting : Behaviour {
+  std::string_view className() const override { return "Counting"; }
+  int frames = 0, lates = 0, enters = 0;
+};
+struct FramesInTheBase : Counting {
+  void onFrame() override { ++frames; }
+};
+struct EntersBelow : FramesInTheBase {
+  void onTriggerEnter(GameObject&) override { ++enters; }
+};
+struct LateOnly : Counting {
+  void onLateFrame() override { ++lates; }
+};
+
+TEST(Ticks, EveryStepAClassHasIsCalledHoweverItWasMade) {
+  EngineHarness h;
+  EntersBelow *made = nullptr, *attached = nullptr;
+  LateOnly* late = nullptr;
+  h.load([&](Scene& s) {
+    auto& gate = s.create("gate");
+    gate.addCollider(box(Vec3{1.0f}), true);
+    made = &gate.addBehaviour<EntersBelow>();
+    attached = static_cast<EntersBelow*>(&gate.attach(std::make_shared<EntersBelow>()));
+    late = &gate.addBehaviour<LateOnly>();
+    auto& runner = s.create("runner");
+    runner.setPosition(Vec3{-4.0f, 0.0f, 0.0f});
+    runner.addCollider(sphere(0.5f), false);
+    runner.addRigidBody().setKinematic(true);
+    h.probe(runner, "R").eachPhysicsStep = [](Probe& self) {
+      self.gameObject().translate(Vec3{0.25f, 0.0f, 0.0f}, Space::World);
+    };
+  });
+  h.frames(40);
+  for (const EntersBelow* b : {made, attached}) {
+    EXPECT_EQ(b->frames, 40);
+    EXPECT_EQ(b->enters, 1);
+  }
+  EXPECT_EQ(late->lates, 40);
+  EXPECT_EQ(late->frames, 0);
+}
+
 TEST(Contacts, TriggersReachDisabledBehavioursAndFollowTheirStep) {
   EngineHarness h;
   h.load([&](Scene& s) {

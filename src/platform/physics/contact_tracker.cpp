@@ -47,6 +47,7 @@ void ContactTracker::touch(BodyId a, BodyId b, bool trigger, bool restarted, flo
   }
   Touch t;
   t.key = (static_cast<std::uint64_t>(a) << 32) | b;
+  t.order = static_cast<std::uint32_t>(touches_.size());
   t.trigger = trigger;
   t.restarted = restarted;
   t.distance = distance;
@@ -58,9 +59,10 @@ void ContactTracker::touch(BodyId a, BodyId b, bool trigger, bool restarted, flo
 void ContactTracker::finish(std::vector<ContactEvent>& events) {
   events.clear();
 
-  // A pair may come from several manifolds (one per child shape); keep its deepest point. The
-  // stable sort keeps ties in discovery order, which is itself deterministic.
-  std::stable_sort(touches_.begin(), touches_.end(), [](const Touch& l, const Touch& r) { return l.key < r.key; });
+  // A pair may come from several manifolds (one per child shape); keep its deepest point. Ties
+  // stay in discovery order, which is itself deterministic (a stable sort would need a buffer).
+  std::sort(touches_.begin(), touches_.end(),
+            [](const Touch& l, const Touch& r) { return l.key < r.key || (l.key == r.key && l.order < r.order); });
   std::size_t unique = 0;
   for (std::size_t i = 0; i < touches_.size(); ++i) {
     if (unique > 0 && touches_[unique - 1].key == touches_[i].key) {

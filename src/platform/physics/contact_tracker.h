@@ -29,7 +29,8 @@ class ContactTracker {
 
  private:
   struct Touch {
-    std::uint64_t key = 0;  // a << 32 | b
+    std::uint64_t key = 0;    // a << 32 | b
+    std::uint32_t order = 0;  // in discovery
     bool trigger = false;
     bool restarted = false;
     float distance = 0.0f;
