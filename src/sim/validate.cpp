@@ -36,8 +36,7 @@ std::string num(float v) {
   return s == "-0" ? "0" : s;
 }
 
-// A box scaled and turned into place comes out a hair off its size; a trigger that deep is
-// deep enough.
+// A box's ends are floats where it stands: 2 deep at z 63.2 measures 1.999996, deep enough.
 constexpr float kDepthRounding = 1e-4f;
 bool tooShallow(float depth) { return depth < kMinTriggerDepth - kDepthRounding; }
 
