@@ -36,6 +36,10 @@ std::string num(float v) {
   return s == "-0" ? "0" : s;
 }
 
+// A box's ends are floats where it stands: 2 deep at z 63.2 measures 1.999996, deep enough.
+constexpr float kDepthRounding = 1e-4f;
+bool tooShallow(float depth) { return depth < kMinTriggerDepth - kDepthRounding; }
+
 // A jump pad this far before a closed stretch carries the crowd over it.
 constexpr float kJumpReach = 15.0f;
 
@@ -179,7 +183,7 @@ class Checker {
   void gameChecks() {
     // The arena's own trigger is crossed at the crowd's speed too.
     for (const Collider& c : arena_->colliders())
-      if (c.trigger && colliderBox(*arena_, c).size().z < kMinTriggerDepth)
+      if (c.trigger && tooShallow(colliderBox(*arena_, c).size().z))
         add(gameFile_, where(*arena_), "trigger-depth", depthText(colliderBox(*arena_, c).size().z));
     const platorm* ctl = arena_->behaviour<platorm>();
     if (!ctl) return;
@@ -277,7 +281,7 @@ class Checker {
         const Box3 b = colliderBox(*n.object, c);
         const bool onTrack = b.hi.x > trackBox_.lo.x && b.lo.x < trackBox_.hi.x && b.hi.z > startZ_ &&
                              b.lo.z < trackEnd && b.hi.y > trackBox_.hi.y && b.lo.y < trackBox_.hi.y + 2.0f;
-        if (onTrack && b.size().z < kMinTriggerDepth) add(file, n.where, "trigger-depth", depthText(b.size().z));
+        if (onTrack && tooShallow(b.size().z)) add(file, n.where, "trigger-depth", depthText(b.size().z));
       }
 
     // Off the track: a hazard beside each edge or below it, all the way to the arena.

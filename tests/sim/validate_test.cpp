@@ -103,6 +103,15 @@ TEST_F(ValidateData, ACleanLayoutAndTheGameFilePass) {
   EXPECT_TRUE(missing);
 }
 
+TEST_F(ValidateData, ATriggerTwoDeepIsDeepEnoughWhereverItStands) {
+  // The second row of this grid (z 30 + 33.2) has the ends of its 2-deep boxes a float's hair
+  // under 2 apart.
+  json objects = cleanObjects();
+  objects.push_back(copyOf("idle", -3.7f, 30, {{"grid", {{"count", 6}, {"columns", 3}, {"step", {1.2, 33.2}}}}}));
+  put(1, layout(1, objects));
+  EXPECT_EQ(dump(problemsOf(file(1))), "");
+}
+
 struct Broken {
   const char* name;
   int level;
@@ -146,6 +155,10 @@ INSTANTIATE_TEST_SUITE_P(
                with(cleanObjects(),
                     idle(-2, 150, {{"shape", "capsule"}, {"radius", 0.5}, {"height", 2.0}, {"trigger", true}})),
                "trigger-depth", "objects[6] (idle)", "is 1 units deep along it; the crowd moves 0.85 a frame"},
+        Broken{
+            "AHairShallowIdle", 1,
+            with(cleanObjects(), idle(-2, 154.2f, {{"shape", "box"}, {"size", {1.0, 2.0, 1.98}}, {"trigger", true}})),
+            "trigger-depth", "objects[6] (idle)", "is 1.98 units deep along it"},
         Broken{"NoEdges", 1, without(cleanObjects(), 0, 2), "off-track", "objects",
                "edge between z 2 and 293 meets no hazard volume beside or below the track"},
         Broken{"HalfAnEdge", 1,
