@@ -442,10 +442,7 @@ void DesktopApp::draw(Scene& scene, RgbImage* capture) {
   frameFence_ = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
 }
 
-bool DesktopApp::step(Engine& engine, const BeforeFrame& before, RgbImage* capture) {
-  if (!engine.scene()) return false;
-  pollEvents();
-
+void DesktopApp::beginUiFrame() {
   ImGui_ImplOpenGL3_NewFrame();
   ImGui_ImplSDL2_NewFrame();
   // ImGui's SDL backend asks SDL for the mouse, which can be stale (under Xvfb, or for events
@@ -455,6 +452,14 @@ bool DesktopApp::step(Engine& engine, const BeforeFrame& before, RgbImage* captu
   io.MouseDown[0] = mouseDown_ || mouseClicked_;
   mouseClicked_ = false;
   ImGui::NewFrame();
+}
+
+bool DesktopApp::step(Engine& engine, const BeforeFrame& before, RgbImage* capture) {
+  if (!engine.scene()) return false;
+  pollEvents();
+
+  beginUiFrame();
+  ImGuiIO& io = ImGui::GetIO();
 
   if (paused_) {
     // No game frame: the pointers are the panel's, and the game is drawn as it stands.
@@ -506,13 +511,7 @@ StoreNotice::Choice DesktopApp::askAboutStore(const StoreOpening& opening, RgbIm
   pollEvents();
   pending_.clear();  // no game to give them to
   resume();          // nor one to pause: the panel is already in the way
-  ImGui_ImplOpenGL3_NewFrame();
-  ImGui_ImplSDL2_NewFrame();
-  ImGuiIO& io = ImGui::GetIO();
-  io.MousePos = ImVec2(mouse_.x, mouse_.y);
-  io.MouseDown[0] = mouseDown_ || mouseClicked_;
-  mouseClicked_ = false;
-  ImGui::NewFrame();
+  beginUiFrame();
   const ScreenFit f = fit();
   const StoreNotice::Choice choice =
       StoreNotice::drawPanel(opening, ScreenRect{f.origin.x, f.origin.y, f.size().x, f.size().y}, theme_.get());

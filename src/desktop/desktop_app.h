@@ -122,6 +122,7 @@ class DesktopApp {
     Vec2 window{0.0f};  // window points
   };
   void pollEvents();
+  void beginUiFrame();  // ImGui's frame, with the mouse as the events left it
   void routePointers(Engine& engine, std::uint64_t frame, bool captured);
   void draw(Scene& scene, RgbImage* capture);
   void key(const SDL_Event& e);

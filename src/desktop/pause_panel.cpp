@@ -16,17 +16,6 @@ constexpr ImGuiWindowFlags kFixed = ImGuiWindowFlags_NoDecoration | ImGuiWindowF
                                     ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoNav |
                                     ImGuiWindowFlags_AlwaysAutoResize;
 
-void pushFont(const UiTheme* theme, float pixels) {
-  ImFont* font = theme ? theme->font(pixels) : nullptr;
-  ImGui::PushFont(font ? font : ImGui::GetFont());
-  ImGui::SetWindowFontScale(pixels / ImGui::GetFontSize());
-}
-
-void popFont() {
-  ImGui::SetWindowFontScale(1.0f);
-  ImGui::PopFont();
-}
-
 }  // namespace
 
 std::vector<std::pair<PausePanel::Choice, std::string>> PausePanel::buttons(Switches now) {
@@ -47,19 +36,19 @@ PausePanel::Choice PausePanel::draw(ScreenRect s, Switches now, const UiTheme* t
   ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(margin * 0.4f, margin * 0.4f));
   ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(margin * 0.2f, s.h * 0.016f));
   ImGui::Begin("##pause panel", nullptr, kFixed);
-  pushFont(theme, base * 1.6f);
+  pushThemeFont(theme, base * 1.6f);
   const char* title = "Paused";
   ImGui::SetCursorPosX((ImGui::GetWindowWidth() - ImGui::CalcTextSize(title).x) * 0.5f);
   ImGui::TextColored(ImVec4(1.0f, 0.78f, 0.3f, 1.0f), "%s", title);
-  popFont();
-  pushFont(theme, base);
+  popThemeFont();
+  pushThemeFont(theme, base);
   rects_.clear();
   for (const auto& [choice, label] : buttons(now)) {
     if (ImGui::Button(label.c_str(), ImVec2(-1.0f, base * 2.4f))) chosen = choice;
     const ImVec2 a = ImGui::GetItemRectMin(), b = ImGui::GetItemRectMax();
     rects_.push_back(ScreenRect{a.x, a.y, b.x - a.x, b.y - a.y});
   }
-  popFont();
+  popThemeFont();
   ImGui::End();
   ImGui::PopStyleVar(2);
   ImGui::PopStyleColor();

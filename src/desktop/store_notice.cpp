@@ -16,17 +16,6 @@ namespace {
 constexpr ImGuiWindowFlags kFixed =
     ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoNav;
 
-void pushFont(const UiTheme* theme, float pixels) {
-  ImFont* font = theme ? theme->font(pixels) : nullptr;
-  ImGui::PushFont(font ? font : ImGui::GetFont());
-  ImGui::SetWindowFontScale(pixels / ImGui::GetFontSize());
-}
-
-void popFont() {
-  ImGui::SetWindowFontScale(1.0f);
-  ImGui::PopFont();
-}
-
 // A card across the screen at `top` with a heading, a text and one button; true when pressed.
 bool card(const char* id, ScreenRect s, float top, const std::string& head, const std::string& text, const char* button,
           const UiTheme* theme) {
@@ -37,15 +26,15 @@ bool card(const char* id, ScreenRect s, float top, const std::string& head, cons
   ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(margin * 0.6f, margin * 0.5f));
   ImGui::Begin(id, nullptr, kFixed | ImGuiWindowFlags_AlwaysAutoResize);
   const float base = std::max(14.0f, s.h * 0.02f);
-  pushFont(theme, base * 1.4f);
+  pushThemeFont(theme, base * 1.4f);
   ImGui::TextColored(ImVec4(1.0f, 0.78f, 0.3f, 1.0f), "%s", head.c_str());
-  popFont();
-  pushFont(theme, base);
+  popThemeFont();
+  pushThemeFont(theme, base);
   ImGui::PushTextWrapPos(0.0f);
   ImGui::TextUnformatted(text.c_str());
   ImGui::PopTextWrapPos();
   const bool pressed = ImGui::Button(button, ImVec2(-1.0f, base * 2.2f));
-  popFont();
+  popThemeFont();
   ImGui::End();
   ImGui::PopStyleVar();
   ImGui::PopStyleColor();
@@ -146,18 +135,18 @@ StoreNotice::Choice StoreNotice::drawPanel(const StoreOpening& opening, ScreenRe
   ImGui::PushStyleColor(ImGuiCol_WindowBg, ImVec4(0.1f, 0.12f, 0.18f, 1.0f));
   ImGui::Begin("##store panel", nullptr, kFixed);
   const float base = std::max(14.0f, s.h * 0.022f);
-  pushFont(theme, base * 1.6f);
+  pushThemeFont(theme, base * 1.6f);
   ImGui::PushTextWrapPos(0.0f);
   ImGui::TextColored(ImVec4(1.0f, 0.78f, 0.3f, 1.0f), "%s", heading(opening).c_str());
-  popFont();
-  pushFont(theme, base);
+  popThemeFont();
+  pushThemeFont(theme, base);
   ImGui::TextUnformatted(explanation(opening).c_str());
   ImGui::PopTextWrapPos();
   ImGui::Dummy(ImVec2(1.0f, base));
   for (const auto& [choice, label] : choices(opening.problem)) {
     if (ImGui::Button(label, ImVec2(-1.0f, base * 2.6f))) chosen = choice;
   }
-  popFont();
+  popThemeFont();
   ImGui::End();
   ImGui::PopStyleColor();
   ImGui::PopStyleVar(3);

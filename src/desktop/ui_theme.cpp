@@ -73,4 +73,15 @@ ImFont* UiTheme::font(float pixels) const {
   return fonts_.back();
 }
 
+void pushThemeFont(const UiTheme* theme, float pixels) {
+  ImFont* font = theme ? theme->font(pixels) : nullptr;
+  ImGui::PushFont(font ? font : ImGui::GetFont());
+  ImGui::SetWindowFontScale(pixels / ImGui::GetFontSize());
+}
+
+void popThemeFont() {
+  ImGui::SetWindowFontScale(1.0f);
+  ImGui::PopFont();
+}
+
 }  // namespace crowdrun

@@ -33,4 +33,9 @@ class UiTheme {
   std::array<ImFont*, kFontSizes.size()> fonts_{};
 };
 
+// Text `pixels` high in the current window, in the theme's font (ImGui's own without a theme),
+// until the matching popThemeFont.
+void pushThemeFont(const UiTheme* theme, float pixels);
+void popThemeFont();
+
 }  // namespace crowdrun

@@ -51,6 +51,18 @@ Box3 colliderBox(const GameObject& o, const Collider& c) {
   return worldBox(o, c.shape.centre, h);
 }
 
+bool solidBox(const GameObject& object, Box3& out) {
+  out = Box3{object.position(), object.position()};
+  bool any = false;
+  for (const Collider& c : object.colliders())
+    if (!c.trigger) {
+      const Box3 cb = colliderBox(object, c);
+      if (!any) out = cb;
+      out.lo = glm::min(out.lo, cb.lo), out.hi = glm::max(out.hi, cb.hi), any = true;
+    }
+  return any;
+}
+
 bool shownBox(const GameObject& o, Box3& out) {
   bool any = false;
   shown(o, out, any);

@@ -29,6 +29,9 @@ struct Box3 {
 
 // The world-space box around one collider of an object (its shape, scale and rotation).
 Box3 colliderBox(const GameObject& object, const Collider& collider);
+// The world-space box around an object's solid colliders; false (and a box at its position) when it
+// has none.
+bool solidBox(const GameObject& object, Box3& out);
 // The world-space box around what an object shows: its renderer's unit mesh, scaled and turned,
 // and its children's; false when nothing of it is drawn.
 bool shownBox(const GameObject& object, Box3& out);

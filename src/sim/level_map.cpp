@@ -111,15 +111,8 @@ int runMap(const MapOptions& o, std::ostream& err) {
     pic.fillRect(px(b.lo.x), pz(b.hi.z), px(b.hi.x), pz(b.lo.z), c, alpha);
   };
   auto solid = [&](const GameObject& g) {
-    Box3 b{g.position(), g.position()};
-    bool any = false;
-    for (const Collider& c : g.colliders())
-      if (!c.trigger) {
-        const Box3 cb = colliderBox(g, c);
-        if (!any) b = cb;
-        b.lo = glm::min(b.lo, cb.lo), b.hi = glm::max(b.hi, cb.hi), any = true;
-      }
-    if (!any) shownBox(g, b);
+    Box3 b;
+    if (!solidBox(g, b)) shownBox(g, b);
     return b;
   };
 

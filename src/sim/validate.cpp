@@ -163,14 +163,8 @@ class Checker {
   }
 
   static Box3 bodyBox(const GameObject& o) {
-    Box3 b{o.position(), o.position()};
-    bool any = false;
-    for (const Collider& c : o.colliders())
-      if (!c.trigger) {
-        const Box3 cb = colliderBox(o, c);
-        if (!any) b = cb;
-        b.lo = glm::min(b.lo, cb.lo), b.hi = glm::max(b.hi, cb.hi), any = true;
-      }
+    Box3 b;
+    solidBox(o, b);
     return b;
   }
 
