@@ -1,22 +1,13 @@
 // headless run: drives the engine frame by frame and writes the run's report
 #include "sim/sim_run.h"
 
-#include <cerrno>
-#include <charconv>
 #include <cmath>
-#include <cstdio>
-#include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <memory>
-#include <optional>
-
-#include <nlohmann/json.hpp>
 
 #include "core/levels.h"
 #include "level/GameManager.h"
-#include "level/platorm.h"
 #include "platform/engine.h"
 #include "platform/store.h"
 #include "scenes/game_data.h"
@@ -24,43 +15,11 @@
 #include "sim/campaign.h"
 #include "sim/input_script.h"
 #include "sim/recording_header.h"
+#include "sim/run_report.h"
 #include "sim/shopper.h"
 #include "sim/text_escape.h"
 
 namespace crowdrun {
-
-using json = nlohmann::ordered_json;
-
-namespace {
-
-// A float as the shortest decimal that reads back as the same float (0.6, not 0.60000002).
-json floatJson(float f) {
-  if (!std::isfinite(f)) return nullptr;
-  char buf[32];
-  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, f);
-  if (ec != std::errc()) return static_cast<double>(f);
-  double d = 0.0;
-  std::from_chars(buf, end, d);
-  if (d == std::floor(d) && std::fabs(d) < 1e15) return static_cast<std::int64_t>(d);
-  return d;
-}
-
-json eventJson(const Event& e) {
-  json j;
-  j["frame"] = e.frame;
-  j["time"] = std::round(e.time * 1e6) / 1e6;
-  j["event"] = validUtf8(e.kind);
-  for (const auto& [k, v] : e.fields) j[validUtf8(k)] = validUtf8(v);
-  return j;
-}
-
-struct LevelRecord {
-  int level = 0;
-  std::uint64_t frame = 0;
-  json values;
-};
-
-}  // namespace
 
 int runSim(const SimOptions& given, std::ostream& out, std::ostream& err) {
   SimOptions o = given;
@@ -176,32 +135,6 @@ int runSim(const SimOptions& given, std::ostream& out, std::ostream& err) {
     return 2;
   }
 
-  auto capture = [&] {
-    LevelRecord r;
-    r.frame = engine.time().frameCount;
-    GameManager* gm = GameManager::instance.get();
-    platorm* arena = platorm::instance.get();
-    r.level = gm ? gm->levelNo : 0;
-    json v;
-    v["level"] = r.level;
-    v["kind"] = levelKindName(levelKind(r.level));
-    const auto theme = levelTheme(r.level);
-    v["theme"] = theme ? json(themeName(*theme)) : json(nullptr);
-    if (gm) {
-      v["wincoin"] = gm->wincoin;
-      v["losecoin"] = gm->losecoin;
-      v["bonus"] = gm->bonus;
-    }
-    if (arena) {
-      v["noofenemy"] = arena->noofenemy;
-      v["opponetpower"] = floatJson(arena->opponetpower);
-      v["playerpower"] = floatJson(arena->playerpower);
-      v["playerpower2"] = floatJson(arena->playerpower2);
-    }
-    r.values = std::move(v);
-    levels.push_back(std::move(r));
-  };
-
   TouchTracker touches;
   ScriptPlayer player(script);
   AutopilotSkill skill;
@@ -231,7 +164,7 @@ int runSim(const SimOptions& given, std::ostream& out, std::ostream& err) {
     if (capturePending && engine.time().frameCount > loadedAt && engine.scene() &&
         engine.scene()->index() == kGameScene) {
       capturePending = false;
-      capture();
+      levels.push_back(captureLevel(engine.time().frameCount));
     }
     if (!engine.scene()) {
       err << "crowdrun sim: " << engine.lastError() << "\n";
@@ -253,101 +186,19 @@ int runSim(const SimOptions& given, std::ostream& out, std::ostream& err) {
   }
   const int status = saved ? 0 : kSimStatusUnsaved;
   if (o.report.empty()) return status;
-  json report;
-  report["seed"] = o.seed;
-  report["frames"] = ran;
-  report["seconds"] = std::round(engine.time().time * 1e6) / 1e6;
-  if (!levels.empty()) {
-    for (auto it = levels.front().values.begin(); it != levels.front().values.end(); ++it)
-      report[it.key()] = it.value();
-  }
-  json played = json::array();
-  for (const auto& l : levels) {
-    json j = l.values;
-    j["frame"] = l.frame;
-    played.push_back(std::move(j));
-  }
-  report["levels"] = std::move(played);
-  if (campaign) {
-    json entries = json::array();
-    for (const CampaignLevel& l : campaign->levels()) {
-      json j;
-      j["level"] = l.level;
-      j["kind"] = l.kind;
-      j["outcome"] = l.outcome;
-      j["crowdAtArena"] = l.crowdAtArena >= 0 ? json(l.crowdAtArena) : json(nullptr);
-      j["membersLost"] = l.membersLost;
-      j["coins"] = l.cashAfter - l.cashBefore;
-      j["cash"] = l.cashAfter;
-      j["frames"] = l.lastFrame - l.firstFrame;
-      entries.push_back(std::move(j));
-    }
-    report["campaign"] = std::move(entries);
-  }
-  json ev = json::array();
-  for (const auto& e : events.events()) ev.push_back(eventJson(e));
-  report["events"] = std::move(ev);
-  if (o.log) {
-    json lines = json::array();
-    for (const auto& l : logLines) lines.push_back(json{{"frame", l.frame}, {"text", validUtf8(l.text)}});
-    report["log"] = std::move(lines);
-  }
-  json st = json::object();
-  for (const auto& e : store->entries()) st[validUtf8(e.key)] = e.isFloat ? floatJson(e.floatValue) : json(e.intValue);
-  report["store"] = std::move(st);
-  if (!saved) {
-    json problem;
-    problem["unsaved"] = store->unsavedKeys();
-    problem["error"] = store->lastError();
-    report["storeProblem"] = std::move(problem);
-  }
-  report["quit"] = device.quitRequested;
-  // Where the crowd stands at the end of the run.
-  if (Scene* scene = engine.scene()) {
-    json crowd;
-    int members = 0;
-    double minZ = 0, maxZ = 0, sumX = 0;
-    if (GameObject* root = scene->findWithTag("Player"))
-      for (GameObject* m : root->children()) {
-        if (!m->activeInHierarchy()) continue;
-        const Vec3 p = m->position();
-        if (members == 0) minZ = maxZ = p.z;
-        minZ = std::min<double>(minZ, p.z);
-        maxZ = std::max<double>(maxZ, p.z);
-        sumX += p.x;
-        ++members;
-      }
-    crowd["members"] = members;
-    if (members > 0) {
-      crowd["front"] = std::round(maxZ * 1000) / 1000;
-      crowd["back"] = std::round(minZ * 1000) / 1000;
-      crowd["x"] = std::round(sumX / members * 1000) / 1000;
-    }
-    report["crowd"] = std::move(crowd);
-  }
-
-  // Every text above is valid UTF-8; should one slip through, it is replaced, never a stop.
-  const std::string text = report.dump(2, ' ', false, json::error_handler_t::replace) + "\n";
-  if (o.report == "-") {
-    out << text;
-    out.flush();
-    if (!out) {
-      err << "crowdrun sim: cannot write the report to standard output\n";
-      return 2;
-    }
-  } else {
-    // The write and the close are both checked: a full disk shows only at the close.
-    std::FILE* f = std::fopen(o.report.c_str(), "wb");
-    bool ok = f != nullptr;
-    if (f) {
-      ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
-      ok = std::fclose(f) == 0 && ok;
-    }
-    if (!ok) {
-      err << "crowdrun sim: cannot write the report to '" << o.report << "' (" << std::strerror(errno) << ")\n";
-      return 2;
-    }
-  }
+  ReportParts parts;
+  parts.seed = o.seed;
+  parts.frames = ran;
+  parts.gameTime = engine.time().time;
+  parts.levels = &levels;
+  parts.campaign = campaign.get();
+  parts.events = &events;
+  parts.logLines = o.log ? &logLines : nullptr;
+  parts.store = store.get();
+  parts.saved = saved;
+  parts.quit = device.quitRequested;
+  parts.scene = engine.scene();
+  if (!writeReport(o.report, reportText(parts), out, err)) return 2;
   return status;
 }
 
