@@ -1,0 +1,38 @@
+// scene builder: makes a scene's objects, templates and layouts from the loaded data files
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "scenes/json_reader.h"
+
+namespace crowdrun {
+
+class Scene;
+
+struct SourceFile {
+  std::string path;
+  data::json doc;
+  int sameAs = 0;  // a layout that starts with another level's objects ("sameAs": that level)
+};
+
+struct GameDataFiles {
+  SourceFile game;
+  SourceFile splash;
+  std::vector<std::optional<SourceFile>> levels;  // index 0 = level 1
+};
+
+namespace data {
+
+// Builds the splash scene (`game` false) or the game scene, with every level's layout, into an
+// empty scene; false with "file: field: reason" in `error`.
+bool buildInto(Scene& scene, const std::shared_ptr<const GameDataFiles>& files, bool game, std::string& error);
+
+// Builds both scenes once, untouched by any service, with one copy of every template, to find
+// every fault at load rather than mid-run.
+bool checkBuilds(const std::shared_ptr<const GameDataFiles>& files, std::string& error);
+
+}  // namespace data
+}  // namespace crowdrun
