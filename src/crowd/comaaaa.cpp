@@ -2,6 +2,7 @@
 #include "crowd/comaaaa.h"
 
 #include "core/tags.h"
+#include "platform/object_calls.h"
 #include "runner/SwipeDetector.h"
 
 namespace crowdrun {
@@ -21,12 +22,8 @@ void comaaaa::onStart() {
 // ---- contacts -----------------------------------------------------------------------------------
 void comaaaa::onTriggerEnter(GameObject& other) {
   if (!other.compareTag(tags::Enemy)) return;
-  if (Animator* a = gameObject().get<Animator>()) {
-    a->setFloat(anim::MoveSpeed, 1.0f);
-    a->setBool(anim::Fight, true);
-  }
-  if (GameObject* cam = scene().mainCamera())
-    if (AudioSource* running = cam->get<AudioSource>()) running->stop();
+  animatorOf(gameObject()).setFloat(anim::MoveSpeed, 1.0f).setBool(anim::Fight, true);
+  if (AudioSource* running = componentOf<AudioSource>(scene().mainCamera())) running->stop();
 }
 
 }  // namespace crowdrun

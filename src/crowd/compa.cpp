@@ -3,6 +3,7 @@
 
 #include "core/tags.h"
 #include "level/platorm.h"
+#include "platform/object_calls.h"
 
 namespace crowdrun {
 
@@ -18,9 +19,7 @@ bool isSelfOrBelow(const GameObject* candidate, const GameObject& self) {
 }  // namespace
 
 // ---- before the first frame ------------------------------------------------------------------
-void compa::onStart() {
-  if (Animator* a = gameObject().get<Animator>()) a->setBool(anim::Grounded, true);
-}
+void compa::onStart() { animatorOf(gameObject()).setBool(anim::Grounded, true); }
 
 // ---- each frame -----------------------------------------------------------------------------------
 void compa::onFrame() {

@@ -7,6 +7,7 @@
 #include "crowd/asdzxc.h"
 #include "crowd/follow.h"
 #include "level/platorm.h"
+#include "platform/object_calls.h"
 
 namespace crowdrun {
 
@@ -32,13 +33,13 @@ void enemy::bindFields(FieldBinder& f) {
 void enemy::onCreate() { instance.claim(this); }
 
 void enemy::onStart() {
-  if (Animator* a = gameObject().get<Animator>()) a->setBool(anim::Grounded, true);
+  animatorOf(gameObject()).setBool(anim::Grounded, true);
   checkwaypoint();
 }
 
 // ---- each frame: run to the point just beyond the target -------------------------------------------
 void enemy::onFrame() {
-  if (Animator* a = gameObject().get<Animator>()) a->setFloat(anim::MoveSpeed, 1.0f);
+  animatorOf(gameObject()).setFloat(anim::MoveSpeed, 1.0f);
   if (GameObject* target = wayPoint.get()) {
     const Vec3 here = gameObject().position();
     const Vec3 there = target->position();
@@ -52,12 +53,8 @@ void enemy::onFrame() {
 void enemy::onTriggerEnter(GameObject& other) {
   const bool crowdRoot = other.compareTag(tags::Player);
   if (!crowdRoot && !other.compareTag(tags::Companion)) return;
-  if (Animator* a = gameObject().get<Animator>()) {
-    a->setFloat(anim::MoveSpeed, 1.0f);
-    a->setBool(anim::Fight, true);
-  }
-  if (GameObject* cam = scene().mainCamera())
-    if (AudioSource* running = cam->get<AudioSource>()) running->stop();
+  animatorOf(gameObject()).setFloat(anim::MoveSpeed, 1.0f).setBool(anim::Fight, true);
+  if (AudioSource* running = componentOf<AudioSource>(scene().mainCamera())) running->stop();
 
   attacked = true;
   platorm& arena = *platorm::instance.operator->();

@@ -6,6 +6,7 @@
 
 #include "level/GameManager.h"
 #include "level/platorm.h"
+#include "platform/object_calls.h"
 
 namespace crowdrun {
 
@@ -18,11 +19,6 @@ std::string decimals(float v) {
   char buf[32];
   std::snprintf(buf, sizeof buf, "%.3f", static_cast<double>(v));
   return buf;
-}
-
-void switchCamera(const ObjectRef& o, bool on) {
-  if (GameObject* g = o.get())
-    if (Camera* c = g->get<Camera>()) c->enabled = on;
 }
 }  // namespace
 

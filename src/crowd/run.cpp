@@ -7,6 +7,7 @@
 #include "core/tags.h"
 #include "level/platorm.h"
 #include "menus/SoundManager.h"
+#include "platform/object_calls.h"
 #include "platform/store.h"
 
 namespace crowdrun {
@@ -23,12 +24,7 @@ void run::bindFields(FieldBinder& f) {
 }
 
 // ---- before the first frame -----------------------------------------------------------------
-void run::onStart() {
-  if (Animator* a = gameObject().get<Animator>()) {
-    a->setBool(anim::Grounded, true);
-    a->setFloat(anim::MoveSpeed, 2.0f);
-  }
-}
+void run::onStart() { animatorOf(gameObject()).setBool(anim::Grounded, true).setFloat(anim::MoveSpeed, 2.0f); }
 
 // ---- each frame -----------------------------------------------------------------------------
 void run::onFrame() { gameObject().translate(Vec3{0.0f, 0.0f, kStride}, Space::Self); }

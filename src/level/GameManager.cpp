@@ -7,6 +7,7 @@
 #include "core/levels.h"
 #include "core/tags.h"
 #include "level/platorm.h"
+#include "platform/object_calls.h"
 #include "platform/store.h"
 #include "rewards/Testing.h"
 
@@ -69,17 +70,7 @@ void GameManager::bindOperations(OperationTable& ops) {
 namespace {
 
 void showText(const ObjectRef& o, int value) {
-  if (GameObject* g = o.get())
-    if (Text* t = g->get<Text>()) t->text = std::to_string(value);
-}
-
-void show(const ObjectRef& o, bool on) {
-  if (GameObject* g = o.get()) g->setActive(on);
-}
-
-void switchCamera(const ObjectRef& o, bool on) {
-  if (GameObject* g = o.get())
-    if (Camera* c = g->get<Camera>()) c->enabled = on;
+  if (Text* t = componentOf<Text>(o)) t->text = std::to_string(value);
 }
 
 }  // namespace
@@ -93,7 +84,7 @@ void GameManager::onCreate() {
   }
   levelNo = store().getInt(keys::LevelNo);
   if (levelNo >= 1 && levelNo <= kLevelCount && static_cast<std::size_t>(levelNo - 1) < levels.size())
-    if (GameObject* layout = levels[static_cast<std::size_t>(levelNo - 1)].get()) layout->setActive(true);
+    show(levels[static_cast<std::size_t>(levelNo - 1)], true);
 }
 
 // ---- before the first frame -----------------------------------------------------------------
@@ -156,8 +147,7 @@ void GameManager::applyTheme() {
       break;
   }
   auto paint = [](const ObjectRef& o, const MaterialRef& m) {
-    if (GameObject* g = o.get())
-      if (Renderer* r = g->get<Renderer>()) r->material = m.name;
+    if (Renderer* r = componentOf<Renderer>(o)) r->material = m.name;
   };
   paint(Path, *path);
   paint(platform, *plat);
@@ -166,11 +156,9 @@ void GameManager::applyTheme() {
   paint(castle, *cast);
   paint(castle2, *cast);
   for (const ObjectRef* c : {&maincam, &cam, &cam2, &camback})
-    if (GameObject* g = c->get())
-      if (Camera* camera = g->get<Camera>()) camera->background = background;
+    if (Camera* camera = componentOf<Camera>(*c)) camera->background = background;
   for (const ObjectRef* f : {&fog, &fog2})
-    if (GameObject* g = f->get())
-      if (Image* image = g->get<Image>()) image->colour = overlay;
+    if (Image* image = componentOf<Image>(*f)) image->colour = overlay;
 }
 
 // ---- each frame -----------------------------------------------------------------------------

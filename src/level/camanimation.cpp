@@ -4,6 +4,7 @@
 #include "core/keys.h"
 #include "core/tags.h"
 #include "menus/checktoactivepanal.h"
+#include "platform/object_calls.h"
 #include "platform/store.h"
 
 namespace crowdrun {
@@ -40,7 +41,7 @@ void camanimation::onTriggerEnter(GameObject& other) {
 
 // ---- operations -----------------------------------------------------------------------------
 void camanimation::sattart() {
-  if (Animator* a = gameObject().get<Animator>()) a->setBool(anim::CamToMove, true);
+  animatorOf(gameObject()).setBool(anim::CamToMove, true);
   atGun = time().time + atGunTime;
   loadingGun = true;
   keypanal->setActive(true);

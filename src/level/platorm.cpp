@@ -12,6 +12,7 @@
 #include "level/GameManager.h"
 #include "level/fireworks.h"
 #include "menus/SoundManager.h"
+#include "platform/object_calls.h"
 #include "platform/store.h"
 #include "rewards/Testing.h"
 
@@ -21,10 +22,7 @@ SharedInstance<platorm> platorm::instance;
 
 namespace {
 
-Slider* gaugeOf(const ObjectRef& o) {
-  GameObject* g = o.get();
-  return g ? g->get<Slider>() : nullptr;
-}
+Slider* gaugeOf(const ObjectRef& o) { return componentOf<Slider>(o); }
 
 // A gauge showing n of n.
 void fillGauge(const ObjectRef& o, float n) {
@@ -37,25 +35,6 @@ void fillGauge(const ObjectRef& o, float n) {
 // Gauges never go below their minimum; the boss gauge relies on that.
 void lowerGauge(const ObjectRef& o, float by) {
   if (Slider* s = gaugeOf(o)) s->value = std::max(s->minValue, s->value - by);
-}
-
-void show(const ObjectRef& o, bool on) {
-  if (GameObject* g = o.get()) g->setActive(on);
-}
-
-void switchCamera(const ObjectRef& o, bool on) {
-  if (GameObject* g = o.get())
-    if (Camera* c = g->get<Camera>()) c->enabled = on;
-}
-
-void setBool(GameObject* o, std::string_view param, bool v) {
-  if (o)
-    if (Animator* a = o->get<Animator>()) a->setBool(param, v);
-}
-
-void setFloat(GameObject* o, std::string_view param, float v) {
-  if (o)
-    if (Animator* a = o->get<Animator>()) a->setFloat(param, v);
 }
 
 // Plays one of the sound manager's cues; a scene without sound stays silent.
@@ -244,7 +223,7 @@ Routine platorm::delete_() {
       if (splash2) scene().instantiate(splash2, member->position(), kIdentity);
       cue(&SoundManager::enemydeath);
       lowerGauge(playernosslider, 1.0f);
-      setBool(member, anim::Dead, true);
+      animatorOf(member).setBool(anim::Dead, true);
       member->setActive(false);
       if (enemy* chaser = enemy::instance.get()) chaser->checkwaypoint();
       log("playerkilleddddd");
@@ -268,7 +247,7 @@ Routine platorm::dead() {
       co_await waitSeconds(opponetpower - 2.0f);
       GameObject* giant = currentEnemy();
       if (!giant) co_return;
-      setBool(giant, anim::Dead, true);
+      animatorOf(giant).setBool(anim::Dead, true);
       co_await waitSeconds(2.0);
       giant = currentEnemy();
       if (!giant) co_return;
@@ -282,7 +261,7 @@ Routine platorm::dead() {
       co_await waitSeconds(opponetpower);
       GameObject* foe = currentEnemy();
       if (!foe) co_return;
-      setBool(foe, anim::Dead, true);
+      animatorOf(foe).setBool(anim::Dead, true);
       if (splash) scene().instantiate(splash, foe->position(), kIdentity);
       cue(&SoundManager::enemydeath);
       lowerGauge(enemynosslider, 1.0f);
@@ -296,8 +275,7 @@ Routine platorm::dead() {
 
 void platorm::fightCue() {
   readytofight = true;
-  setFloat(comm33.get(), anim::MoveSpeed, 1.0f);
-  setBool(comm33.get(), anim::Fight, true);
+  animatorOf(comm33).setFloat(anim::MoveSpeed, 1.0f).setBool(anim::Fight, true);
   cue(&SoundManager::fighting, true);
 }
 
@@ -327,8 +305,7 @@ Routine platorm::wonnn() {
   switchCamera(cam, false);
   show(flag, true);
   if (comm && comm334)
-    for (std::size_t n = 0; n < comm334->childCount(); ++n)
-      if (GameObject* member = comm->child(n)) member->setActive(false);
+    for (std::size_t n = 0; n < comm334->childCount(); ++n) show(comm->child(n), false);
   show(playernosslider, false);
   show(enemynosslider, false);
   log("endedddddddddddd");
@@ -384,8 +361,7 @@ void platorm::shieldon() {
 void platorm::asssd() { startRoutine("buttonshow", buttonshow()); }
 
 void platorm::makecoin() {
-  if (GameObject* label = wincoins.get())
-    if (Text* text = label->get<Text>()) text->text = std::to_string(GameManager::instance->wincoin);
+  if (Text* text = componentOf<Text>(wincoins)) text->text = std::to_string(GameManager::instance->wincoin);
 }
 
 void platorm::btn() {

@@ -3,6 +3,7 @@
 
 #include "level/GameManager.h"
 #include "level/platorm.h"
+#include "platform/object_calls.h"
 #include "rewards/Testing.h"
 
 namespace crowdrun {
@@ -35,8 +36,7 @@ void checktoactivepanal::onFrame() {
   // Once the crowd is at the arena the steering is never given back from here.
   if (platorm::instance->checkifequal) return;
   steering(true);
-  if (GameObject* canvas = GameManager::instance->zxcasd.get())
-    if (Canvas* c = canvas->get<Canvas>()) c->mode = Canvas::Mode::ScreenOverlay;
+  if (Canvas* c = componentOf<Canvas>(GameManager::instance->zxcasd)) c->mode = Canvas::Mode::ScreenOverlay;
   setEnabled(false);  // the hand-over happens once
 }
 

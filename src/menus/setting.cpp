@@ -3,6 +3,7 @@
 
 #include "core/keys.h"
 #include "level/GameManager.h"
+#include "platform/object_calls.h"
 #include "platform/store.h"
 
 namespace crowdrun {
@@ -11,8 +12,7 @@ SharedInstance<setting> setting::instance;
 
 namespace {
 void showPicture(const ObjectRef& o, const std::string& picture) {
-  if (GameObject* g = o.get())
-    if (Image* image = g->get<Image>()) image->picture = picture;
+  if (Image* image = componentOf<Image>(o)) image->picture = picture;
 }
 }  // namespace
 
@@ -36,8 +36,7 @@ void setting::onCreate() { instance.claim(this); }
 void setting::onStart() {
   if (store().getInt(keys::Sound) == 1) settingss();
   if (store().getInt(keys::Vib) == 1) vibra();
-  if (GameObject* label = level.get())
-    if (Text* text = label->get<Text>()) text->text = std::to_string(GameManager::instance->levelNo);
+  if (Text* text = componentOf<Text>(level)) text->text = std::to_string(GameManager::instance->levelNo);
 }
 
 void setting::settingss() {

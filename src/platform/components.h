@@ -39,7 +39,9 @@ struct Camera : Component {
   float fieldOfView = 60.0f;  // vertical, degrees
   float nearClip = 0.3f;
   float farClip = 1000.0f;
-  float depth = 0.0f;  // of two enabled cameras, the screen shows the one with the higher depth
+  // Kept from the scene data. The screen shows the main camera (Scene::mainCamera): a camera that
+  // is to cover another is switched on with the other switched off.
+  float depth = 0.0f;
   // Screen point (pixels from the bottom-left, z = distance in front of the camera) to world.
   Vec3 screenToWorld(Vec3 screen, Vec2 screenSize) const;
   // World point to screen (pixels from the bottom-left; z = depth along the view).

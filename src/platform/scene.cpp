@@ -204,16 +204,6 @@ GameObject* Scene::mainCamera() const {
   return first;
 }
 
-GameObject* Scene::viewCamera() const {
-  GameObject* best = nullptr;
-  for (GameObject* o : cameraObjects_) {
-    const Camera* c = o->get<Camera>();
-    if (!c->enabled || !o->activeInHierarchy_ || o->destroyRequested_) continue;
-    if (!best || c->depth >= best->get<Camera>()->depth) best = o;
-  }
-  return best;
-}
-
 bool Scene::press(GameObject& object, std::string& error) {
   const Button* b = object.get<Button>();
   if (!b) {

@@ -26,6 +26,7 @@ namespace crowdrun {
 
 class Scene;
 class GameObject;
+class Engine;
 
 using ObjectId = std::uint64_t;
 enum class Space { Self, World };
@@ -405,34 +406,37 @@ class Scene {
   // A press of the button on `object`: its operation, then each of its further calls.
   bool press(GameObject& object, std::string& error);
 
-  // The main camera: the earliest created enabled camera on an active object tagged
-  // "MainCamera", else the earliest created enabled camera.
+  // The main camera, the one the screen shows: the earliest created enabled camera on an active
+  // object tagged "MainCamera", else the earliest created enabled camera.
   GameObject* mainCamera() const;
-  // The camera the screen shows: the enabled camera with the highest depth, the latest created
-  // among equals (a camera switched on for the end of the battle covers the running one).
-  GameObject* viewCamera() const;
 
-  // Lifecycle, driven by the engine.
+  // Building: objects made between the outermost begin and end are created when it ends (the
+  // engine builds its scenes so; a tool that only looks at a layout may never end it).
   void beginBuild() { ++building_; }
   void endBuild();  // the outermost end creates every active object's behaviours, then queues their starts
   bool building() const { return building_ > 0; }
+  // After an object's colliders, rigid body or scale were changed in place: its bodies follow.
+  void collidersChanged(GameObject& object);
+
+ private:
+  // The frame's steps are the engine's to run, in its order.
+  friend class Engine;
   void runPendingStarts();
-  void runPendingStartsLater(Behaviour& b);
-  void behaviourEnabled() { dormantMayWake_ = true; }
   void physicsStep(float dt);
   void frameTick();
   void lateTick();
   void sweep();  // pending and due destroys
 
-  // Called by GameObject.
+  // What objects and behaviours tell their scene.
+  friend class GameObject;
+  friend class Behaviour;
   void retag(GameObject& object, const std::string& oldTag);
   void renamed(GameObject& object, const std::string& oldName);
   void activeChanged(GameObject& object);
   void behaviourAttached(GameObject& object, Behaviour& behaviour);
-  void collidersChanged(GameObject& object);
+  void runPendingStartsLater(Behaviour& b);
+  void behaviourEnabled() { dormantMayWake_ = true; }
 
- private:
-  friend class GameObject;
   struct BySeq {
     bool operator()(const GameObject* a, const GameObject* b) const { return a->id() < b->id(); }
   };

@@ -6,6 +6,7 @@
 
 #include "core/tags.h"
 #include "level/platorm.h"
+#include "platform/object_calls.h"
 #include "runner/player.h"
 
 namespace crowdrun {
@@ -199,11 +200,11 @@ void SwipeDetector::SendSwipe(SwipeDirection direction) {
 
 // ---- helpers ----------------------------------------------------------------------------------
 void SwipeDetector::setAnimatorFloat(std::string_view name, float value) const {
-  if (Animator* a = gameObject().get<Animator>()) a->setFloat(name, value);
+  animatorOf(gameObject()).setFloat(name, value);
 }
 
 void SwipeDetector::setAnimatorBool(std::string_view name, bool value) const {
-  if (Animator* a = gameObject().get<Animator>()) a->setBool(name, value);
+  animatorOf(gameObject()).setBool(name, value);
 }
 
 }  // namespace crowdrun

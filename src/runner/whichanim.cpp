@@ -2,6 +2,7 @@
 #include "runner/whichanim.h"
 
 #include "core/tags.h"
+#include "platform/object_calls.h"
 
 namespace crowdrun {
 
@@ -9,7 +10,7 @@ namespace crowdrun {
 void whichanim::onStart() {
   i = random().range(0, 10);
   if (i < 1) return;
-  if (Animator* a = gameObject().get<Animator>()) a->setInteger(anim::WhichDance, i);
+  animatorOf(gameObject()).setInteger(anim::WhichDance, i);
 }
 
 }  // namespace crowdrun

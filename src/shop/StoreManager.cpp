@@ -7,6 +7,7 @@
 #include "core/keys.h"
 #include "menus/NewBehaviourScript.h"
 #include "menus/gffhg.h"
+#include "platform/object_calls.h"
 #include "platform/store.h"
 #include "shop/materialcolor.h"
 #include "shop/sheildspawncode.h"
@@ -29,13 +30,8 @@ std::string_view keyOf(int op) { return keys::Buy[static_cast<std::size_t>(op < 
 // The shop row a purchase operation marks: buy00 and buy01 share row 0, buy16 and buy17 row 15.
 std::size_t rowOf(int op) { return op == 0 ? 0 : static_cast<std::size_t>(op < 17 ? op - 1 : 15); }
 
-void show(const ObjectRef& o, bool on) {
-  if (GameObject* g = o.get()) g->setActive(on);
-}
-
 void showText(const ObjectRef& o, int value) {
-  if (GameObject* g = o.get())
-    if (Text* t = g->get<Text>()) t->text = std::to_string(value);
+  if (Text* t = componentOf<Text>(o)) t->text = std::to_string(value);
 }
 
 bool parsePrice(std::string_view text, int& out) {

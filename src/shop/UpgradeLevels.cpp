@@ -6,16 +6,13 @@
 
 #include "core/keys.h"
 #include "menus/newa.h"
+#include "platform/object_calls.h"
 #include "platform/store.h"
 #include "shop/StoreManager.h"
 
 namespace crowdrun {
 
 namespace {
-
-void show(const ObjectRef& o, bool on) {
-  if (GameObject* g = o.get()) g->setActive(on);
-}
 
 std::string floatText(float f) {
   char buf[32];
@@ -77,8 +74,7 @@ void UpgradeLevels::addshield2() {
 
 void UpgradeLevels::assignthing(int /*i*/) {
   for (GameObject* c : gameObject().children()) c->setActive(false);
-  if (weapon >= 0)
-    if (GameObject* c = gameObject().child(static_cast<std::size_t>(weapon))) c->setActive(true);
+  if (weapon >= 0) show(gameObject().child(static_cast<std::size_t>(weapon)), true);
 }
 
 void UpgradeLevels::record(std::string_view path, int paid) {

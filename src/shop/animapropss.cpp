@@ -2,6 +2,7 @@
 #include "shop/animapropss.h"
 
 #include "core/keys.h"
+#include "platform/object_calls.h"
 #include "platform/store.h"
 
 namespace crowdrun {
@@ -13,10 +14,8 @@ void animapropss::bindFields(FieldBinder& f) { f.field("propsss", propsss); }
 void animapropss::onStart() {
   b = store().getInt(keys::Propss);
   if (b < 1 || b > 7) return;
-  for (std::size_t i = 0; i < propsss.size() && i < 7; ++i)
-    if (GameObject* p = propsss[i].get()) p->setActive(false);
-  if (static_cast<std::size_t>(b - 1) < propsss.size())
-    if (GameObject* p = propsss[static_cast<std::size_t>(b - 1)].get()) p->setActive(true);
+  for (std::size_t i = 0; i < propsss.size() && i < 7; ++i) show(propsss[i], false);
+  if (static_cast<std::size_t>(b - 1) < propsss.size()) show(propsss[static_cast<std::size_t>(b - 1)], true);
 }
 
 }  // namespace crowdrun

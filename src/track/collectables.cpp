@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/tags.h"
+#include "platform/object_calls.h"
 #include "runner/SwipeDetector.h"
 
 namespace crowdrun {
@@ -30,7 +31,7 @@ Routine collectables::powerup() {
   // The members of that moment: recruits that joined meanwhile are cleared too.
   for (GameObject* member : player->children()) {
     setInvincible(*member, false);
-    if (Animator* a = member->get<Animator>()) a->setFloat(anim::MoveSpeed, 0.0f);
+    animatorOf(member).setFloat(anim::MoveSpeed, 0.0f);
   }
 }
 

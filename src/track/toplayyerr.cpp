@@ -8,6 +8,7 @@
 #include "level/GameManager.h"
 #include "level/platorm.h"
 #include "menus/SoundManager.h"
+#include "platform/object_calls.h"
 #include "platform/store.h"
 
 namespace crowdrun {
@@ -34,16 +35,14 @@ void toplayyerr::bindFields(FieldBinder& f) {
 }
 
 // ---- before the first frame -----------------------------------------------------------------
-void toplayyerr::onStart() {
-  if (Animator* a = gameObject().get<Animator>()) a->setBool(anim::Grounded, true);
-}
+void toplayyerr::onStart() { animatorOf(gameObject()).setBool(anim::Grounded, true); }
 
 // ---- contacts ---------------------------------------------------------------------------------
 // The stays of a physics step: one turn and one step towards each member in range.
 void toplayyerr::onTriggerStay(GameObject& other) {
   if (!crowdMember(other)) return;
   GameObject& self = gameObject();
-  if (Animator* a = self.get<Animator>()) a->setFloat(anim::MoveSpeed, kChaseSpeed);
+  animatorOf(self).setFloat(anim::MoveSpeed, kChaseSpeed);
   self.lookAt(other.position());
   self.translate(Vec3{0.0f, 0.0f, kChaseStep}, Space::Self);
 }
@@ -79,8 +78,8 @@ void toplayyerr::onCollisionEnter(const Collision& collision) {
   }
   collisioncount = 1;
 
-  if (Animator* a = member.get<Animator>()) a->setBool(anim::Knocked, true);
-  if (Animator* a = self.get<Animator>()) a->setBool(anim::Knocked, true);
+  animatorOf(member).setBool(anim::Knocked, true);
+  animatorOf(self).setBool(anim::Knocked, true);
 }
 
 }  // namespace crowdrun
