@@ -14,6 +14,7 @@
 #include "menus/SoundManager.h"
 #include "platform/store.h"
 #include "rewards/Testing.h"
+#include "runner/SwipeDetector.h"
 
 namespace crowdrun {
 
@@ -197,7 +198,7 @@ void platorm::onTriggerEnter(GameObject& other) {
     GameObject* crowd = comm334 ? comm334.get() : comm.get();
     if (crowd)
       for (GameObject* member : crowd->children())
-        if (Behaviour* steering = member->behaviourNamed("SwipeDetector")) steering->setEnabled(false);
+        if (Behaviour* steering = member->behaviourNamed(SwipeDetector::kClassName)) steering->setEnabled(false);
     if (!bonusReported_) {
       bonusReported_ = true;
       ctx().events().record("arena entered", {{"crowd", std::to_string(crowd ? crowd->childCount() : 0)}});
