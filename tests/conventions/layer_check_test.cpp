@@ -1,12 +1,12 @@
 // layer check: the source tree keeps CONTRIBUTING.md's layer table, and the checker names what breaks it
-#include "layers/layer_check.h"
+#include "conventions/layer_check.h"
 
 #include <fstream>
 #include <sstream>
 
 #include <gtest/gtest.h>
 
-namespace crowdrun::layers {
+namespace crowdrun::conventions {
 namespace {
 
 namespace fs = std::filesystem;
@@ -108,4 +108,4 @@ TEST(Layers, ATableThatCannotBeReadSaysWhy) {
 }
 
 }  // namespace
-}  // namespace crowdrun::layers
+}  // namespace crowdrun::conventions

@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-namespace crowdrun::layers {
+namespace crowdrun::conventions {
 
 // The layer table (a markdown table with the columns "layer" and "holds", top layer first) and
 // the table of allowed exceptions (columns "file" and "may include"). Paths are relative to src/.
@@ -52,4 +52,4 @@ std::vector<std::string> checkTree(const LayerTable& table, const std::filesyste
 // Reads the table from `contributing` and checks `srcRoot`; a table that cannot be read is one line.
 std::vector<std::string> checkTree(const std::filesystem::path& contributing, const std::filesystem::path& srcRoot);
 
-}  // namespace crowdrun::layers
+}  // namespace crowdrun::conventions

@@ -1,102 +1,20 @@
 // layer check: reads the layer table of CONTRIBUTING.md and the includes of a source tree, and
 // names every include that points up the table
-#include "layers/layer_check.h"
+#include "conventions/layer_check.h"
 
 #include <algorithm>
-#include <cctype>
 #include <fstream>
 #include <map>
 #include <regex>
 #include <sstream>
 
-namespace crowdrun::layers {
+#include "conventions/markdown_table.h"
+
+namespace crowdrun::conventions {
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string trim(std::string_view s) {
-  std::size_t a = 0, b = s.size();
-  while (a < b && std::isspace(static_cast<unsigned char>(s[a]))) ++a;
-  while (b > a && std::isspace(static_cast<unsigned char>(s[b - 1]))) --b;
-  return std::string(s.substr(a, b - a));
-}
-
-std::string lower(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
-
-// The cells of a markdown table line ("| a | b |").
-std::vector<std::string> cells(const std::string& line) {
-  std::vector<std::string> out;
-  std::string t = trim(line);
-  if (t.size() < 2 || t.front() != '|') return out;
-  t = t.substr(1);
-  if (!t.empty() && t.back() == '|') t.pop_back();
-  std::size_t start = 0;
-  for (std::size_t i = 0; i <= t.size(); ++i)
-    if (i == t.size() || t[i] == '|') {
-      out.push_back(trim(std::string_view(t).substr(start, i - start)));
-      start = i + 1;
-    }
-  return out;
-}
-
-bool isRule(const std::vector<std::string>& row) {
-  return std::all_of(row.begin(), row.end(), [](const std::string& c) {
-    return !c.empty() && c.find_first_not_of("-: ") == std::string::npos;
-  });
-}
-
-// The `quoted` names of a cell.
-std::vector<std::string> quoted(const std::string& cell) {
-  std::vector<std::string> out;
-  std::size_t at = 0;
-  while ((at = cell.find('`', at)) != std::string::npos) {
-    const std::size_t end = cell.find('`', at + 1);
-    if (end == std::string::npos) break;
-    out.push_back(cell.substr(at + 1, end - at - 1));
-    at = end + 1;
-  }
-  return out;
-}
-
-struct Table {
-  std::vector<std::string> header;  // lower case
-  std::vector<std::vector<std::string>> rows;
-  int line = 0;  // of the header, from 1
-};
-
-std::vector<Table> tables(const std::string& markdown) {
-  std::vector<Table> out;
-  std::istringstream in(markdown);
-  std::string line;
-  bool inTable = false;
-  int n = 0;
-  while (std::getline(in, line)) {
-    ++n;
-    std::vector<std::string> row = cells(line);
-    if (row.empty()) {
-      inTable = false;
-      continue;
-    }
-    if (!inTable) {
-      out.push_back({{}, {}, n});
-      for (auto& c : row) out.back().header.push_back(lower(c));
-      inTable = true;
-      continue;
-    }
-    if (!isRule(row)) out.back().rows.push_back(std::move(row));
-  }
-  return out;
-}
-
-int column(const Table& t, std::string_view name) {
-  for (std::size_t i = 0; i < t.header.size(); ++i)
-    if (t.header[i] == name) return static_cast<int>(i);
-  return -1;
-}
 
 // How specifically an entry holds a file: the entry's length, or 0 when it does not hold it.
 std::size_t holds(std::string_view entry, std::string_view file) {
@@ -124,10 +42,9 @@ std::optional<LayerTable> LayerTable::read(const std::string& markdown, std::str
       std::string previous;
       for (const auto& r : t.rows) {
         Row row;
-        row.layer = r.size() > static_cast<std::size_t>(layer) ? r[static_cast<std::size_t>(layer)] : "";
-        if (r.size() > static_cast<std::size_t>(held)) row.holds = quoted(r[static_cast<std::size_t>(held)]);
-        if (only >= 0 && r.size() > static_cast<std::size_t>(only))
-          row.onlyFrom = quoted(r[static_cast<std::size_t>(only)]);
+        row.layer = cell(r, layer);
+        row.holds = quoted(cell(r, held));
+        row.onlyFrom = quoted(cell(r, only));
         if (row.layer.empty() || row.holds.empty()) {
           error = "layer table: a row needs a layer and at least one `folder/` or `folder/Class` it holds";
           return std::nullopt;
@@ -144,8 +61,8 @@ std::optional<LayerTable> LayerTable::read(const std::string& markdown, std::str
       }
     } else if (file >= 0 && may >= 0) {
       for (const auto& r : t.rows) {
-        const auto from = quoted(r.size() > static_cast<std::size_t>(file) ? r[static_cast<std::size_t>(file)] : "");
-        const auto to = quoted(r.size() > static_cast<std::size_t>(may) ? r[static_cast<std::size_t>(may)] : "");
+        const auto from = quoted(cell(r, file));
+        const auto to = quoted(cell(r, may));
         if (from.size() != 1 || to.size() != 1) {
           error = "exception table: a row names one `file` and one `header` it may include";
           return std::nullopt;
@@ -270,4 +187,4 @@ std::vector<std::string> checkTree(const fs::path& contributing, const fs::path&
   return checkTree(*table, srcRoot);
 }
 
-}  // namespace crowdrun::layers
+}  // namespace crowdrun::conventions
