@@ -15,6 +15,7 @@
 #include "core/keys.h"
 #include "core/levels.h"
 #include "core/tags.h"
+#include "crowd/asissstans.h"
 #include "level/GameManager.h"
 #include "level/platorm.h"
 #include "platform/engine.h"
@@ -127,7 +128,7 @@ struct Run {
       }
       int i = 0;
       for (GameObject* root = scene->findByName("level01"); GameObject * idle : root->children())
-        if (idle->behaviourNamed("asissstans")) {
+        if (idle->behaviour<asissstans>()) {
           idle->setPosition({i % 2 ? 20.0f : -20.0f, 1.0f, 12.0f + 40.0f * static_cast<float>(i)});
           ++i;
         }

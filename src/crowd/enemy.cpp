@@ -8,6 +8,8 @@
 #include "crowd/follow.h"
 #include "level/platorm.h"
 #include "platform/object_calls.h"
+#include "runner/SwipeDetector.h"
+#include "runner/player.h"
 
 namespace crowdrun {
 
@@ -79,8 +81,8 @@ void enemy::freezeCrowd(GameObject& crowd) {
     return;
   for (GameObject* member : crowd.children()) {
     if (RigidBody* body = member->rigidBody()) body->setKinematic(true);
-    if (Behaviour* steering = member->behaviourNamed("SwipeDetector")) steering->setEnabled(false);
-    if (Behaviour* leader = member->behaviourNamed("player")) leader->setEnabled(false);
+    if (SwipeDetector* steering = member->behaviour<SwipeDetector>()) steering->setEnabled(false);
+    if (player* leader = member->behaviour<player>()) leader->setEnabled(false);
     if (follow* stop = member->behaviour<follow>()) stop->setEnabled(true);
   }
   if (!keeper) return;

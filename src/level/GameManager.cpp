@@ -10,6 +10,7 @@
 #include "platform/object_calls.h"
 #include "platform/store.h"
 #include "rewards/Testing.h"
+#include "runner/SwipeDetector.h"
 
 namespace crowdrun {
 
@@ -182,7 +183,7 @@ void GameManager::holdCannonView() {
   switchCamera(maincam, false);
   show(obj, false);
   if (GameObject* first = scene().findWithTag(tags::Companion))
-    if (Behaviour* steering = first->behaviourNamed("SwipeDetector")) steering->setEnabled(false);
+    if (Behaviour* steering = first->behaviourNamed(SwipeDetector::kClassName)) steering->setEnabled(false);
 }
 
 // ---- timed routines -------------------------------------------------------------------------

@@ -32,32 +32,32 @@ class GameManager : public Behaviour {
 
   static SharedInstance<GameManager> instance;
 
-  float playerweaponupgrade = 0.0f;
-  float playershieldupgrade = 0.0f;
-  ObjectRef adsfailed;
-  ObjectRef levelofweapon;
-  ObjectRef levelofshield;
-  int wincoin = 0;
-  int losecoin = 0;
-  Colour asd{1.0f};
-  bool bonus = false;
-  ObjectRef zxcasd;
-  ObjectRef obj;
-  ObjectRef castle, castle2;
-  ObjectRef Path;
-  ObjectRef platform, side1, side2;
-  ObjectRef maincam, cam, cam2, camback;
-  ObjectRef fog, fog2;
-  bool complete = false;
-  ObjectRef btn;
-  MaterialRef castlePink, pathPink, platformPink;
-  MaterialRef castleGreen, pathGreen, platformGreen;
-  MaterialRef castleYellow, pathYellow, platformYellow;
-  MaterialRef castleBlue, pathBlue, platformBlue;
-  Colour pink{1.0f}, yellow{1.0f}, green{1.0f}, blue{1.0f};
-  Colour fogpink{1.0f}, fogyellow{1.0f}, foggreen{1.0f}, fogblue{1.0f};
-  int levelNo = 0;
-  std::vector<ObjectRef> levels;
+  float playerweaponupgrade = 0.0f;  // the weapon upgrade's bonus to the crowd's knock-out interval, from the store
+  float playershieldupgrade = 0.0f;  // the shield upgrade's bonus, the same way
+  ObjectRef adsfailed;               // set by the scene; nothing uses it
+  ObjectRef levelofweapon;           // the label showing the weapon upgrade's level
+  ObjectRef levelofshield;           // the label showing the shield upgrade's level
+  int wincoin = 0;                   // coins paid for winning this level
+  int losecoin = 0;                  // written by the catalogue; nothing pays it
+  Colour asd{1.0f};                  // the level colour of this load: drawn by materialcolor, worn by colormix
+  bool bonus = false;                // a bonus level: won on reaching the arena
+  ObjectRef zxcasd;                  // the interface canvas whose mode the camera switch toggles
+  ObjectRef obj;                     // the panel hidden by its button and on cannon levels
+  ObjectRef castle, castle2;         // the two castles, in the level's theme
+  ObjectRef Path;                    // the track, in the theme's path material
+  ObjectRef platform, side1, side2;  // the arena platform and its side walls, in the platform material
+  ObjectRef maincam, cam, cam2, camback;  // themed backgrounds; cam2 the cannon view, camback the menu view
+  ObjectRef fog, fog2;                    // screen overlays in the theme's colour; hidden on a win and on cannon levels
+  bool complete = false;                  // a cannon level's runners are through: the cannon view ends
+  ObjectRef btn;                          // hidden on cannon levels
+  MaterialRef castlePink, pathPink, platformPink;                        // the pink theme's materials
+  MaterialRef castleGreen, pathGreen, platformGreen;                     // the green theme's materials
+  MaterialRef castleYellow, pathYellow, platformYellow;                  // the yellow theme's materials
+  MaterialRef castleBlue, pathBlue, platformBlue;                        // the blue theme's materials
+  Colour pink{1.0f}, yellow{1.0f}, green{1.0f}, blue{1.0f};              // the cameras' background in each theme
+  Colour fogpink{1.0f}, fogyellow{1.0f}, foggreen{1.0f}, fogblue{1.0f};  // the overlays' colour in each theme
+  int levelNo = 0;                // the level being played, 1 to 32, read from the store at creation
+  std::vector<ObjectRef> levels;  // the 32 level layouts, entry 0 = level 1; only the chosen one is made active
 
  private:
   Routine bannnnn();
@@ -65,7 +65,7 @@ class GameManager : public Behaviour {
   void applyTheme();
   void holdCannonView();
 
-  bool toggle = true;
+  bool toggle = true;  // which camera the camera switch shows next
 };
 
 }  // namespace crowdrun

@@ -6,6 +6,7 @@
 #include "menus/checktoactivepanal.h"
 #include "platform/object_calls.h"
 #include "platform/store.h"
+#include "runner/camfolloww.h"
 
 namespace crowdrun {
 
@@ -24,7 +25,7 @@ void camanimation::onFrame() {
   if (!loadingGun || !(time().time > atGun)) return;
   log("playyyyyy");
   loadingGun = false;
-  if (Behaviour* follow = gameObject().behaviourNamed("camfolloww")) follow->setEnabled(true);
+  if (Behaviour* follow = gameObject().behaviourNamed(camfolloww::kClassName)) follow->setEnabled(true);
   checktoactivepanal::instance->check = false;
   if (store().getInt(keys::Hello) == 0) {
     bt22->setActive(true);

@@ -15,6 +15,7 @@
 #include "platform/object_calls.h"
 #include "platform/store.h"
 #include "rewards/Testing.h"
+#include "runner/SwipeDetector.h"
 
 namespace crowdrun {
 
@@ -176,7 +177,7 @@ void platorm::onTriggerEnter(GameObject& other) {
     GameObject* crowd = comm334 ? comm334.get() : comm.get();
     if (crowd)
       for (GameObject* member : crowd->children())
-        if (Behaviour* steering = member->behaviourNamed("SwipeDetector")) steering->setEnabled(false);
+        if (Behaviour* steering = member->behaviourNamed(SwipeDetector::kClassName)) steering->setEnabled(false);
     if (!bonusReported_) {
       bonusReported_ = true;
       ctx().events().record("arena entered", {{"crowd", std::to_string(crowd ? crowd->childCount() : 0)}});

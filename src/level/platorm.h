@@ -33,42 +33,42 @@ class platorm : public Behaviour {
 
   static SharedInstance<platorm> instance;
 
-  ObjectRef wincoins;
-  ObjectRef enemynosslider;
-  ObjectRef playernosslider;
-  TemplateRef bigenemy;
-  ObjectRef flag;
-  ObjectRef flagene;
-  ObjectRef towin;
-  ObjectRef obj;
-  ObjectRef winani;
-  ObjectRef loseani;
-  TemplateRef splash;
-  TemplateRef splash2;
-  ObjectRef cam;
-  bool readytofight = false;
-  float playerpower = 0.0f;
-  float playerpower2 = 0.0f;
-  float opponetpower = 0.0f;
-  std::vector<ObjectRef> points;
-  ObjectRef playerrrr;
-  ObjectRef lose;
-  ObjectRef Win;
-  ObjectRef Winbtn;
-  bool com = false;
-  ObjectRef comm;
-  bool checkifequal = false;
-  ObjectRef comm334;
-  ObjectRef comm33;
-  int attack = 0;
-  std::vector<ObjectRef> enemyteam;
-  std::vector<ObjectRef> companionteam;
-  TemplateRef enemy1;
-  ObjectRef pointofspawn, pointofspawnw;
-  int noofenemy = 0;
-  ObjectRef enemys;
-  int children = 0;
-  bool shield = false;
+  ObjectRef wincoins;             // the win panel's label showing the coins won
+  ObjectRef enemynosslider;       // the enemy team gauge
+  ObjectRef playernosslider;      // the crowd gauge
+  TemplateRef bigenemy;           // the giant of boss levels, tagged "enemy"
+  ObjectRef flag;                 // shown on a win
+  ObjectRef flagene;              // shown on a loss
+  ObjectRef towin;                // the end-of-battle camera
+  ObjectRef obj;                  // set by the scene; nothing uses it
+  ObjectRef winani;               // the win animation object
+  ObjectRef loseani;              // the loss animation object
+  TemplateRef splash;             // the effect made where an enemy member (or a cannon-level runner) is knocked out
+  TemplateRef splash2;            // the effect made where a crowd member is knocked out (in the battle or by a barrier)
+  ObjectRef cam;                  // the running camera: pushed by the steering, switched off at the end
+  bool readytofight = false;      // the battle has started: crowd members take the fight pose
+  float playerpower = 0.0f;       // seconds between two crowd members knocked out (catalogue plus upgrades)
+  float playerpower2 = 0.0f;      // written by the catalogue; nothing reads it
+  float opponetpower = 0.0f;      // seconds between two enemy members knocked out; on a boss level, the giant's seconds
+  std::vector<ObjectRef> points;  // the enemy spawn points, at least 7; entry 5 is the giant's spot
+  ObjectRef playerrrr;            // the crowd's parent object, as the scene sets it
+  ObjectRef lose;                 // the loss panel
+  ObjectRef Win;                  // the win panel
+  ObjectRef Winbtn;               // the win panel's continue button
+  bool com = false;               // an enemy has touched the crowd: the crowd knock-outs are to run
+  ObjectRef comm;                 // the crowd's parent object, found by its tag before the first frame
+  bool checkifequal = false;      // the crowd has entered the arena
+  ObjectRef comm334;              // the crowd's parent object, found again every frame
+  ObjectRef comm33;               // the first crowd member, found again whenever it is gone
+  int attack = 0;  // 0 before any enemy contact, 1 at a contact, one more per enemy step; 0 again on a win
+  std::vector<ObjectRef> enemyteam;       // the enemy members spawned at arena entry; nothing reads it afterwards
+  std::vector<ObjectRef> companionteam;   // nothing uses it
+  TemplateRef enemy1;                     // an ordinary enemy member, tagged "enemy", with the enemy behaviour
+  ObjectRef pointofspawn, pointofspawnw;  // set by the scene; nothing uses them
+  int noofenemy = 0;                      // the size of the enemy team
+  ObjectRef enemys;                       // the parent the enemy team is made under
+  int children = 0;     // the crowd's member count, refreshed every frame; enemies pick their target below it
+  bool shield = false;  // the shield power-up is on
 
  private:
   // Timed routines. The crowd knock-out routine is started as "delete" (a keyword here).
@@ -86,22 +86,22 @@ class platorm : public Behaviour {
   // The fight cue of every enemy step: fight animation on the first member, fighting sound.
   void fightCue();
 
-  bool aaa = false;
-  bool checkcoins = false;
-  bool breeeak = false;
-  float noofplayers = 0.0f;
-  bool gameended = false;
-  bool gameended22 = false;
-  int count = 0;
-  int count1 = 0;
-  bool checkk = false;
-  ObjectRef comm1;
-  bool trigger = true;
-  bool trigger1 = true;
-  ObjectRef onetodie;
-  bool timmer = false;
-  int i = 0;  // enemy members knocked out so far ("dead")
-  int z = 0;  // index of the next crowd member to knock out ("delete")
+  bool aaa = false;          // the win button's routine has been started
+  bool checkcoins = false;   // pay the win coins at the next frame
+  bool breeeak = false;      // set on a win: the enemy knock-outs stop at their next step
+  float noofplayers = 0.0f;  // the crowd size the crowd gauge shows
+  bool gameended = false;    // always false; nothing sets it
+  bool gameended22 = false;  // the battle has ended in a win or a loss
+  int count = 0;             // 1 once the enemy knock-outs have started
+  int count1 = 0;            // 1 once the crowd knock-outs have started
+  bool checkk = false;       // the end-of-battle checks are armed
+  ObjectRef comm1;           // the crowd member being knocked out
+  bool trigger = true;       // the arena has not been entered yet
+  bool trigger1 = true;      // nothing uses it
+  ObjectRef onetodie;        // nothing uses it
+  bool timmer = false;       // set on each step of a boss battle; nothing reads it
+  int i = 0;                 // enemy members knocked out so far ("dead")
+  int z = 0;                 // index of the next crowd member to knock out ("delete")
 
   bool bonusReported_ = false;  // the bonus win went into the run's record
 };

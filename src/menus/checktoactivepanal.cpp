@@ -5,6 +5,7 @@
 #include "level/platorm.h"
 #include "platform/object_calls.h"
 #include "rewards/Testing.h"
+#include "runner/SwipeDetector.h"
 
 namespace crowdrun {
 
@@ -53,7 +54,7 @@ void checktoactivepanal::btnpressed() {
 void checktoactivepanal::steering(bool on) {
   GameObject* member = asd.get();
   if (!member) return;
-  if (Behaviour* swipe = member->behaviourNamed("SwipeDetector")) swipe->setEnabled(on);
+  if (Behaviour* swipe = member->behaviourNamed(SwipeDetector::kClassName)) swipe->setEnabled(on);
 }
 
 }  // namespace crowdrun

@@ -4,6 +4,8 @@
 #include <set>
 #include <string_view>
 
+#include "level/fireworks.h"
+#include "level/platorm.h"
 #include "scenes/behaviour_registry.h"
 
 namespace crowdrun::data {
@@ -154,8 +156,8 @@ struct ListMinimum {
   const char* why;
 };
 constexpr ListMinimum kListMinimums[] = {
-    {"fireworks", "pointss", 2, "the two launch points"},
-    {"platorm", "points", 7, "the arena's seven spawn points"},
+    {fireworks::kClassName, "pointss", 2, "the two launch points"},
+    {platorm::kClassName, "points", 7, "the arena's seven spawn points"},
 };
 
 }  // namespace

@@ -20,6 +20,8 @@
 #include "level/platorm.h"
 #include "platform/scene.h"
 #include "scenes/game_data.h"
+#include "shop/sheildspawncode.h"
+#include "shop/weaponspawncode.h"
 #include "sim/layout_view.h"
 #include "sim/png_canvas.h"
 #include "sim/run_start.h"
@@ -184,8 +186,8 @@ bool balanceTable(const BalanceOptions& o, std::vector<LevelBalance>& out, std::
   // How high each upgrade goes: one level per child of its display object.
   int weaponTop = 0, shieldTop = 0;
   for (const auto& obj : game.scene().objects()) {
-    if (obj->behaviourNamed("weaponspawncode")) weaponTop = std::max(0, static_cast<int>(obj->childCount()) - 1);
-    if (obj->behaviourNamed("sheildspawncode")) shieldTop = std::max(0, static_cast<int>(obj->childCount()) - 1);
+    if (obj->behaviour<weaponspawncode>()) weaponTop = std::max(0, static_cast<int>(obj->childCount()) - 1);
+    if (obj->behaviour<sheildspawncode>()) shieldTop = std::max(0, static_cast<int>(obj->childCount()) - 1);
   }
   const platorm* arena = game.arena() ? game.arena()->behaviour<platorm>() : nullptr;
 

@@ -8,14 +8,31 @@
 
 #include "core/levels.h"
 #include "core/tags.h"
+#include "crowd/asdzxc.h"
+#include "crowd/asissstans.h"
+#include "crowd/instantiate.h"
+#include "level/platorm.h"
 #include "platform/scene.h"
 #include "scenes/game_data.h"
+#include "track/Cannon.h"
+#include "track/barrior.h"
+#include "track/cannonfire.h"
+#include "track/collectablecoin.h"
+#include "track/collectablekey.h"
+#include "track/collectables.h"
+#include "track/jumperr.h"
+#include "track/shieldscript.h"
+#include "track/spherescript.h"
+#include "track/toplayyerr.h"
 
 namespace crowdrun {
 
 namespace {
 
-bool has(const GameObject& o, std::string_view className) { return o.behaviourNamed(className) != nullptr; }
+template <class T>
+bool has(const GameObject& o) {
+  return o.behaviour<T>() != nullptr;
+}
 
 // The box around a local box (centre c, half extents h) carried into the world by `o`.
 Box3 worldBox(const GameObject& o, Vec3 c, Vec3 h) {
@@ -70,19 +87,19 @@ bool shownBox(const GameObject& o, Box3& out) {
 }
 
 Thing thingOf(const GameObject& o) {
-  if (has(o, "asissstans")) return Thing::Idle;
-  if (has(o, "collectablecoin")) return Thing::Coin;
-  if (has(o, "collectablekey")) return Thing::Key;
-  if (has(o, "shieldscript")) return Thing::Shield;
-  if (has(o, "collectables")) return Thing::PowerUp;
-  if (has(o, "toplayyerr")) return Thing::Chaser;
-  if (has(o, "spherescript")) return Thing::Bomb;
-  if (has(o, "Cannon")) return Thing::Cannon;
-  if (has(o, "instantiate")) return Thing::Spawner;
-  if (has(o, "cannonfire")) return Thing::TouchCannon;
-  if (has(o, "barrior")) return Thing::Barrier;
-  if (has(o, "jumperr")) return Thing::JumpPad;
-  if (has(o, "asdzxc")) return Thing::Counter;
+  if (has<asissstans>(o)) return Thing::Idle;
+  if (has<collectablecoin>(o)) return Thing::Coin;
+  if (has<collectablekey>(o)) return Thing::Key;
+  if (has<shieldscript>(o)) return Thing::Shield;
+  if (has<collectables>(o)) return Thing::PowerUp;
+  if (has<toplayyerr>(o)) return Thing::Chaser;
+  if (has<spherescript>(o)) return Thing::Bomb;
+  if (has<Cannon>(o)) return Thing::Cannon;
+  if (has<instantiate>(o)) return Thing::Spawner;
+  if (has<cannonfire>(o)) return Thing::TouchCannon;
+  if (has<barrior>(o)) return Thing::Barrier;
+  if (has<jumperr>(o)) return Thing::JumpPad;
+  if (has<asdzxc>(o)) return Thing::Counter;
   if (o.compareTag(tags::Ground)) return Thing::Ground;
   return Thing::Other;
 }
@@ -133,7 +150,7 @@ GameObject* BuiltGame::track() const {
   GameObject* best = nullptr;
   float length = 0.0f;
   for (const auto& o : scene_->objects()) {
-    if (o->parent() || !o->compareTag(tags::Ground) || o->behaviourNamed("platorm")) continue;
+    if (o->parent() || !o->compareTag(tags::Ground) || o->behaviour<platorm>()) continue;
     for (const Collider& c : o->colliders()) {
       const Box3 b = colliderBox(*o, c);
       if (b.size().z > length) length = b.size().z, best = o.get();
@@ -143,9 +160,9 @@ GameObject* BuiltGame::track() const {
 }
 
 GameObject* BuiltGame::arena() const {
-  if (Behaviour* b = scene_->findBehaviourNamed("platorm")) return &b->gameObject();
+  if (Behaviour* b = scene_->findBehaviourNamed(platorm::kClassName)) return &b->gameObject();
   for (const auto& o : scene_->objects())
-    if (o->behaviourNamed("platorm")) return o.get();
+    if (o->behaviour<platorm>()) return o.get();
   return nullptr;
 }
 

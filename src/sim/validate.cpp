@@ -19,6 +19,7 @@
 #include "platform/scene.h"
 #include "scenes/game_data.h"
 #include "sim/layout_view.h"
+#include "track/barrior.h"
 
 namespace crowdrun {
 
@@ -169,7 +170,7 @@ class Checker {
   }
 
   static void collectHazards(const GameObject& o, std::vector<Box3>& out) {
-    if (o.behaviourNamed("barrior"))
+    if (o.behaviour<barrior>())
       for (const Collider& c : o.colliders())
         if (c.trigger) out.push_back(colliderBox(o, c));
   }

@@ -380,6 +380,49 @@ const std::vector<Broken>& brokenCases() {
          return std::string("templates.cannonball (cannonball).rigidbody.velocity");
        }),
        "expected an array of 3 numbers, got [0,-35]"},
+      // Components read from their tables of fields.
+      {"UnknownRendererKey", "levels/01.json", editJson([](json& d) {
+         Found o = appendIdle(d);
+         (*o.value)["renderer"]["meshh"] = "box";
+         return o.where + ".renderer.meshh";
+       }),
+       "unknown field"},
+      {"TextSizeNotANumber", "game.json", editJson([](json& d) {
+         Found o = object(d, "maincam");
+         (*o.value)["text"] = {{"text", "hi"}, {"size", "big"}};
+         return o.where + ".text.size";
+       }),
+       "expected a number, got \"big\""},
+      {"CanvasModeUnknown", "game.json", editJson([](json& d) {
+         Found o = object(d, "canvas");
+         (*o.value)["canvas"]["mode"] = "world";
+         return o.where + ".canvas.mode";
+       }),
+       "expected \"overlay\" or \"camera\", got \"world\""},
+      {"LinePointsNotAList", "game.json", editJson([](json& d) {
+         Found o = object(d, "maincam");
+         (*o.value)["line"] = {{"points", 3}};
+         return o.where + ".line.points";
+       }),
+       "expected an array of points"},
+      {"LinePointShort", "game.json", editJson([](json& d) {
+         Found o = object(d, "maincam");
+         (*o.value)["line"] = {{"points", json::array({json::array({0, 0, 0}), json::array({1, 2})})}};
+         return o.where + ".line.points[1]";
+       }),
+       "expected an array of 3 numbers, got [1,2]"},
+      {"AnimationClipNotAName", "game.json", editJson([](json& d) {
+         Found o = object(d, "maincam");
+         (*o.value)["legacyAnimation"] = {{"clips", json::array({"run", 7})}};
+         return o.where + ".legacyAnimation.clips[1]";
+       }),
+       "expected a string, got 7"},
+      {"RigidbodyKinematicNotAFlag", "game.json", editJson([](json& d) {
+         Found o = object(d, "maincam");
+         (*o.value)["rigidbody"]["kinematic"] = 1;
+         return o.where + ".rigidbody.kinematic";
+       }),
+       "expected true or false, got 1"},
       {"ScaleZero", "game.json", editJson([](json& d) {
          Found o = object(d, "Path");
          (*o.value)["scale"] = 0;

@@ -1,0 +1,1 @@
+#include "sim/report.h"  // the same layer: kept

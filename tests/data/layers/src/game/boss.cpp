@@ -1,0 +1,2 @@
+#include "game/boss.h"
+#include "game/minion.h"  // up, but an exception: kept

@@ -1,0 +1,1 @@
+#include "game/boss.h"  // down to the managers: kept

@@ -1,0 +1,1 @@
+#include "store/disk.h"  // beside this file, private to platform/: kept

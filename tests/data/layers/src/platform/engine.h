@@ -1,0 +1,2 @@
+// the engine
+#include "game/boss.h"  // up from the bottom: refused

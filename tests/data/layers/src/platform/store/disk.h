@@ -1,0 +1,1 @@
+#include "platform/engine.h"  // the same layer: kept

@@ -1,0 +1,1 @@
+#include "game/minion.h"  // down: kept

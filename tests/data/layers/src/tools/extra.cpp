@@ -1,0 +1,1 @@
+// a file no row holds
