@@ -129,7 +129,7 @@ class DesktopApp {
   void pad(const SDL_Event& e);
   void choose(Engine& engine, PausePanel::Choice choice);
   double unpausedSeconds() const;  // real time, less the time spent paused
-  void give(const ScriptEvent& event, std::uint64_t frame);
+  void give(const InputEvent& event, std::uint64_t frame);
 
   SDL_Window* window_ = nullptr;
   void* gl_ = nullptr;
