@@ -188,6 +188,9 @@ int main(int argc, char** argv) {
   playCmd->add_flag("--no-ads", playNoAds, "no advert of any kind can be had (the same as --ads none)")
       ->excludes(playAdsOpt);
 
+#else
+  auto* playCmd = app.add_subcommand("play", "not in this command: it has no window (use crowdrun play)");
+  playCmd->allow_extras();
 #endif
 
   std::string validateDir;
@@ -253,6 +256,11 @@ int main(int argc, char** argv) {
     parseAdsMode(playNoAds ? "none" : playAds, play.ads);
     play.levelGiven = playLevelOpt->count() > 0;
     return runPlay(play, std::cerr);
+  }
+#else
+  if (*playCmd) {
+    std::cerr << "crowdrun-sim: play needs the window, which this command is built without: use crowdrun play\n";
+    return 2;
   }
 #endif
   return 0;
