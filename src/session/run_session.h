@@ -81,14 +81,12 @@ class RunSession {
   // game scene when a level was chosen or `gameScene`, else the splash. False with the reason.
   bool begin(const FrontEndServices& front, bool gameScene, std::string& error);
 
-  const SessionOptions& options() const { return options_; }
   PreferenceStore& store() { return *start_.store; }
   Engine& engine() { return *engine_; }
   EventLog& events() { return events_; }  // what the run's report is made of
   Log& log() { return log_; }
   SimulatedAdvertising& ads() { return *ads_; }
   RecordingDevice& recordingDevice() { return device_; }
-  Input& input() { return *services_.input; }
   // The number the coming frame will have, counting from 1.
   std::uint64_t comingFrame() const;
 
