@@ -76,18 +76,22 @@ int runSim(const SimOptions& given, std::ostream& out, std::ostream& err) {
   }
   RunSession session;
   const SessionOptions options{o.level, o.levelGiven, o.seed, o.store, o.dataDir, o.levelsDir, o.sets, o.ads, o.input};
-  if (!session.open(options, error) || !session.begin({}, o.campaign, error)) {
+  if (!session.open(options, error)) {
     err << "crowdrun sim: " << error << "\n";
     return 2;
   }
   for (const std::string& notice : session.start().storeOpening.notices) err << "crowdrun sim: " << notice << "\n";
-  PreferenceStore& store = session.store();
-  EventLog& events = session.events();
   // The log keeps only its recent lines; the report asked for with --log gets every one.
   std::vector<Log::Line> logLines;
   if (o.log) session.log().setSink([&logLines](const Log::Line& l) { logLines.push_back(l); });
   std::vector<LevelRecord> levels;
   session.onLevelReady = [&levels](std::uint64_t frame) { levels.push_back(captureLevel(frame)); };
+  if (!session.begin({}, o.campaign, error)) {
+    err << "crowdrun sim: " << error << "\n";
+    return 2;
+  }
+  PreferenceStore& store = session.store();
+  EventLog& events = session.events();
 
   Engine& engine = session.engine();
   TouchTracker touches;
