@@ -334,14 +334,9 @@ void DesktopApp::choose(Engine& engine, PausePanel::Choice choice) {
     case PausePanel::Choice::Sound:
     case PausePanel::Choice::Vibration: {
       // The game's own switches, between two frames; a replay flips them at the same place.
-      const auto kind = choice == PausePanel::Choice::Sound ? InputEvent::Kind::Sound : InputEvent::Kind::Vibration;
-      if (recorder_) {
-        InputEvent e;
-        e.kind = kind;
-        recorder_->record(frame, e);
-      }
-      ComingFrameEvents coming(engine);
-      flipSwitch(kind, engine.context());
+      InputEvent e;
+      e.kind = choice == PausePanel::Choice::Sound ? InputEvent::Kind::Sound : InputEvent::Kind::Vibration;
+      give(engine, e, frame);
       // The sound switch pauses the game's sound; the panel's hold stays on top of it.
       if (audio_) audio_->setHeld(true);
       break;
@@ -354,10 +349,9 @@ void DesktopApp::choose(Engine& engine, PausePanel::Choice choice) {
   }
 }
 
-void DesktopApp::give(const InputEvent& event, std::uint64_t frame) {
+void DesktopApp::give(Engine& engine, const InputEvent& event, std::uint64_t frame) {
   // The recorder says where a replay will put the finger; the game gets that very position.
-  const InputEvent e = recorder_ ? recorder_->record(frame, event) : event;
-  touches_.apply(e);
+  applyInput(recorder_ ? recorder_->record(frame, event) : event, touches_, engine);
 }
 
 void DesktopApp::routePointers(Engine& engine, std::uint64_t frame, bool captured) {
@@ -373,7 +367,7 @@ void DesktopApp::routePointers(Engine& engine, std::uint64_t frame, bool capture
   }
   pending_.clear();
   keys_.update(router_);
-  for (const InputEvent& e : router_.takeEvents()) give(e, frame);
+  for (const InputEvent& e : router_.takeEvents()) give(engine, e, frame);
 
   Scene& scene = *engine.scene();
   for (const ObjectRef& ref : router_.takeClicks()) {

@@ -1,6 +1,8 @@
 // run session: options, store, services and engine for one run, and the input given to it
 #include "session/run_session.h"
 
+#include <cassert>
+
 #include "core/levels.h"
 #include "level/GameManager.h"
 #include "platform/scene.h"
@@ -84,17 +86,24 @@ std::uint64_t RunSession::comingFrame() const { return engine_->time().frameCoun
 
 std::vector<InputEvent> RunSession::scriptInput() { return player_->take(comingFrame()); }
 
-void RunSession::apply(const InputEvent& e, TouchTracker& touches) {
+void applyInput(const InputEvent& e, TouchTracker& touches, Engine& engine) {
   switch (e.kind) {
-    case InputEvent::Kind::Press: presses_.push_back(e.what); break;
+    case InputEvent::Kind::Press: assert(false && "applyInput: a press by name goes through RunSession"); break;
     case InputEvent::Kind::Sound:
     case InputEvent::Kind::Vibration: {
-      ComingFrameEvents coming(*engine_);
-      flipSwitch(e.kind, engine_->context());
+      ComingFrameEvents coming(engine);
+      flipSwitch(e.kind, engine.context());
       break;
     }
     default: touches.apply(e); break;
   }
+}
+
+void RunSession::apply(const InputEvent& e, TouchTracker& touches) {
+  if (e.kind == InputEvent::Kind::Press)
+    presses_.push_back(e.what);
+  else
+    applyInput(e, touches, *engine_);
 }
 
 void RunSession::pressQueued() {

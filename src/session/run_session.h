@@ -59,6 +59,10 @@ class ComingFrameEvents {
   Time coming_;
 };
 
+// Applies a touch, the back key or a switch flip between two frames, as either front end gives
+// them (a flip's "switch" event goes under the coming frame). Presses by name are RunSession's.
+void applyInput(const InputEvent& event, TouchTracker& touches, Engine& engine);
+
 class RunSession {
  public:
   static constexpr double kFrameSeconds = 1.0 / 60.0;
@@ -97,8 +101,8 @@ class RunSession {
   // The script's events for the coming frame, in order (a lift without a position where the finger
   // last was); each still to be applied.
   std::vector<InputEvent> scriptInput();
-  // Applies one event for the coming frame: touches and the back key to `touches`, a switch flipped
-  // now, a press queued for pressQueued().
+  // Applies one event for the coming frame: a press queued for pressQueued(), the rest through
+  // applyInput.
   void apply(const InputEvent& event, TouchTracker& touches);
   std::vector<std::string>& queuedPresses() { return presses_; }
   // Presses the queued buttons in order; one that finds nothing is a "press failed" event.
