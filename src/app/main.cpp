@@ -80,6 +80,7 @@ std::string playerStorePath() {
   return std::string(home && *home ? home : "~") + "/.local/share/crowdrun/crowdrun.db";
 }
 
+#ifndef CROWDRUN_HEADLESS
 std::string controlsHelp() {
   return "\nControls in the window:\n"
          "  run: hold the left mouse button, a finger on a touch screen, or Space\n"
@@ -93,6 +94,7 @@ std::string controlsHelp() {
          "\n  (--store PATH for another file, --store :memory: for none).\n"
          "To start over: crowdrun reset (your progress is moved aside and kept as a backup).\n";
 }
+#endif
 
 // The --set values as the store takes them; false after a one-line message on a bad one.
 bool storeSettings(const char* command, const std::vector<std::string>& texts,
@@ -118,8 +120,8 @@ int main(int argc, char** argv) {
   app.require_subcommand(1, 1);  // no window to play in: a command is needed
 #else
   app.require_subcommand(0, 1);
-#endif
   app.footer(controlsHelp());
+#endif
 
   SimOptions sim;
   std::vector<std::string> sets;
