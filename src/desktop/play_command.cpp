@@ -99,6 +99,8 @@ int runPlay(const PlayOptions& o, std::ostream& err, PlayOutcome* outcome) {
   // Find out now, not after the session, that the picture or the recording has nowhere to go.
   if (shooting && !checkOutputPath("--screenshot", o.screenshot, error)) return fail(error);
   if (!o.record.empty() && !checkOutputPath("--record", o.record, error)) return fail(error);
+  // The window outlives the session: its engine's objects use the window's services to the end.
+  std::unique_ptr<DesktopApp> app;
   RunSession session;
   // A store that cannot be opened is for the player to settle in the window; the rest stops here.
   if (!session.open({o.level, o.levelGiven, o.seed, o.store, o.dataDir, o.levelsDir, o.sets, o.ads, o.input}, error) &&
@@ -118,7 +120,7 @@ int runPlay(const PlayOptions& o, std::ostream& err, PlayOutcome* outcome) {
   config.fadeFrames = shooting ? 0 : config.fadeFrames;
   config.pauseOnFocusLoss = !shooting;
   std::string warning;
-  auto app = DesktopApp::open(config, error, warning);
+  app = DesktopApp::open(config, error, warning);
   if (!app) return fail(error);
   if (!warning.empty()) err << "crowdrun play: " << warning << "\n";
   std::int64_t ran = 0;
