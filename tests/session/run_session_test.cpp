@@ -126,5 +126,26 @@ TEST(HeadlessCommand, RunsSimAndSendsPlayToTheWindowedCommand) {
   EXPECT_EQ(play.out, "crowdrun-sim: play needs the window, which this command is built without: use crowdrun play\n");
 }
 
+TEST(LevelOption, EveryCommandRefusesALevelOutOfRangeInOneLine) {
+  testsupport::TempFolder dir{"crowdrun_session"};
+  const std::string png = dir / "map.png";
+  struct Case {
+    std::string binary, args, line;
+  };
+  const Case cases[] = {
+      {CROWDRUN_BINARY, "play --level 0 --store :memory:", "crowdrun play: --level must be between 1 and 32, got 0"},
+      {CROWDRUN_BINARY, "sim --level 33 --store :memory:", "crowdrun sim: --level must be between 1 and 32, got 33"},
+      {CROWDRUN_HEADLESS_BINARY,
+       "sim --level 0 --store :memory:", "crowdrun sim: --level must be between 1 and 32, got 0"},
+      {CROWDRUN_HEADLESS_BINARY, "map --level 33 --png " + shellQuote(png),
+       "crowdrun map: --level must be between 1 and 32, got 33"},
+  };
+  for (const Case& c : cases) {
+    const Ran r = run(shellQuote(c.binary) + " " + c.args + " 2>&1 >/dev/null");
+    EXPECT_EQ(r.status, 2) << c.args;
+    EXPECT_EQ(r.out, c.line + "\n") << c.args;
+  }
+}
+
 }  // namespace
 }  // namespace crowdrun
