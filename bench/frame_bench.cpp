@@ -21,8 +21,8 @@
 #include "platform/engine.h"
 #include "platform/store.h"
 #include "scenes/game_data.h"
+#include "session/input_script.h"
 #include "sim/autopilot.h"
-#include "sim/input_script.h"
 
 // Every heap allocation of the process, counted, so a benchmark can tell how many a frame makes.
 namespace {

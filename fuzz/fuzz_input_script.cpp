@@ -9,8 +9,8 @@
 #include <string>
 
 #include "platform/input.h"
-#include "sim/input_script.h"
-#include "sim/recording_header.h"
+#include "session/input_script.h"
+#include "session/recording_header.h"
 
 namespace {
 

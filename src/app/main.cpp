@@ -11,16 +11,17 @@
 
 #include <CLI/CLI.hpp>
 
-#include "core/levels.h"
+#ifndef CROWDRUN_HEADLESS
 #include "desktop/play_command.h"
+#endif
 #include "platform/services.h"
+#include "platform/store.h"
 #include "scenes/game_data.h"
+#include "session/text_escape.h"
 #include "sim/balance.h"
 #include "sim/level_map.h"
-#include "platform/store.h"
 #include "sim/sim_run.h"
 #include "sim/store_reset.h"
-#include "sim/text_escape.h"
 #include "sim/validate.h"
 
 namespace {
@@ -79,6 +80,7 @@ std::string playerStorePath() {
   return std::string(home && *home ? home : "~") + "/.local/share/crowdrun/crowdrun.db";
 }
 
+#ifndef CROWDRUN_HEADLESS
 std::string controlsHelp() {
   return "\nControls in the window:\n"
          "  run: hold the left mouse button, a finger on a touch screen, or Space\n"
@@ -92,14 +94,34 @@ std::string controlsHelp() {
          "\n  (--store PATH for another file, --store :memory: for none).\n"
          "To start over: crowdrun reset (your progress is moved aside and kept as a backup).\n";
 }
+#endif
+
+// The --set values as the store takes them; false after a one-line message on a bad one.
+bool storeSettings(const char* command, const std::vector<std::string>& texts,
+                   std::vector<crowdrun::StoreSetting>& out) {
+  for (const auto& text : texts) {
+    crowdrun::StoreSetting setting;
+    std::string error;
+    if (!crowdrun::parseStoreSetting(text, setting, error)) {
+      std::cerr << "crowdrun " << command << ": " << error << "\n";
+      return false;
+    }
+    out.push_back(setting);
+  }
+  return true;
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
   using namespace crowdrun;
   CLI::App app{"crowdrun: run a crowd down the track"};
+#ifdef CROWDRUN_HEADLESS
+  app.require_subcommand(1, 1);  // no window to play in: a command is needed
+#else
   app.require_subcommand(0, 1);
   app.footer(controlsHelp());
+#endif
 
   SimOptions sim;
   std::vector<std::string> sets;
@@ -139,6 +161,7 @@ int main(int argc, char** argv) {
   bool noAds = false;
   simCmd->add_flag("--no-ads", noAds, "no advert of any kind can be had (the same as --ads none)")->excludes(simAdsOpt);
 
+#ifndef CROWDRUN_HEADLESS
   PlayOptions play;
   std::vector<std::string> playSets;
   auto* playCmd = app.add_subcommand("play", "play the game in a window (the default)");
@@ -166,6 +189,11 @@ int main(int argc, char** argv) {
   bool playNoAds = false;
   playCmd->add_flag("--no-ads", playNoAds, "no advert of any kind can be had (the same as --ads none)")
       ->excludes(playAdsOpt);
+
+#else
+  auto* playCmd = app.add_subcommand("play", "not in this command: it has no window (use crowdrun play)");
+  playCmd->allow_extras();
+#endif
 
   std::string validateDir;
   auto* validateCmd = app.add_subcommand("validate", "check every data file and the rules that keep a level playable");
@@ -215,20 +243,7 @@ int main(int argc, char** argv) {
   if (*mapCmd) return runMap(map, std::cerr);
   if (*balanceCmd) return runBalance(balance, std::cout, std::cerr);
   if (*simCmd) {
-    // Level 0 means "start at the splash screen" only when --level is left out.
-    if (levelOpt->count() > 0 && (sim.level < 1 || sim.level > kLevelCount)) {
-      std::cerr << "crowdrun sim: --level must be between 1 and " << kLevelCount << ", got " << sim.level << "\n";
-      return 2;
-    }
-    for (const auto& s : sets) {
-      StoreSetting st;
-      std::string error;
-      if (!parseStoreSetting(s, st, error)) {
-        std::cerr << "crowdrun sim: " << error << "\n";
-        return 2;
-      }
-      sim.sets.push_back(st);
-    }
+    if (!storeSettings("sim", sets, sim.sets)) return 2;
     parseAdsMode(noAds ? "none" : simAds, sim.ads);
     sim.levelGiven = levelOpt->count() > 0;
     sim.seedGiven = seedOpt->count() > 0;
@@ -237,22 +252,18 @@ int main(int argc, char** argv) {
   }
   if (*resetCmd)
     return runReset(resetStore.empty() ? defaultStorePath() : resetStore, resetYes, std::cin, std::cout, std::cerr);
+#ifndef CROWDRUN_HEADLESS
   if (*playCmd || app.get_subcommands().empty()) {
-    if (playLevelOpt->count() > 0 && (play.level < 1 || play.level > kLevelCount)) {
-      std::cerr << "crowdrun play: --level must be between 1 and " << kLevelCount << ", got " << play.level << "\n";
-      return 2;
-    }
-    for (const auto& s : playSets) {
-      StoreSetting st;
-      std::string error;
-      if (!parseStoreSetting(s, st, error)) {
-        std::cerr << "crowdrun play: " << error << "\n";
-        return 2;
-      }
-      play.sets.push_back(st);
-    }
+    if (!storeSettings("play", playSets, play.sets)) return 2;
     parseAdsMode(playNoAds ? "none" : playAds, play.ads);
+    play.levelGiven = playLevelOpt->count() > 0;
     return runPlay(play, std::cerr);
   }
+#else
+  if (*playCmd) {
+    std::cerr << "crowdrun-sim: play needs the window, which this command is built without: use crowdrun play\n";
+    return 2;
+  }
+#endif
   return 0;
 }

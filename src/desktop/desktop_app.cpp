@@ -25,7 +25,7 @@
 #include "platform/engine.h"
 #include "platform/scene.h"
 #include "platform/store.h"
-#include "sim/run_start.h"
+#include "session/run_session.h"
 
 #ifndef CROWDRUN_FONT
 #define CROWDRUN_FONT ""
@@ -334,13 +334,9 @@ void DesktopApp::choose(Engine& engine, PausePanel::Choice choice) {
     case PausePanel::Choice::Sound:
     case PausePanel::Choice::Vibration: {
       // The game's own switches, between two frames; a replay flips them at the same place.
-      const auto kind = choice == PausePanel::Choice::Sound ? ScriptEvent::Kind::Sound : ScriptEvent::Kind::Vibration;
-      if (recorder_) {
-        ScriptEvent e;
-        e.kind = kind;
-        recorder_->record(frame, e);
-      }
-      flipSwitch(static_cast<int>(kind), engine.context());
+      InputEvent e;
+      e.kind = choice == PausePanel::Choice::Sound ? InputEvent::Kind::Sound : InputEvent::Kind::Vibration;
+      give(engine, e, frame);
       // The sound switch pauses the game's sound; the panel's hold stays on top of it.
       if (audio_) audio_->setHeld(true);
       break;
@@ -353,10 +349,9 @@ void DesktopApp::choose(Engine& engine, PausePanel::Choice choice) {
   }
 }
 
-void DesktopApp::give(const ScriptEvent& event, std::uint64_t frame) {
+void DesktopApp::give(Engine& engine, const InputEvent& event, std::uint64_t frame) {
   // The recorder says where a replay will put the finger; the game gets that very position.
-  const ScriptEvent e = recorder_ ? recorder_->record(frame, event) : event;
-  PointerRouter::apply(e, touches_);
+  applyInput(recorder_ ? recorder_->record(frame, event) : event, touches_, engine);
 }
 
 void DesktopApp::routePointers(Engine& engine, std::uint64_t frame, bool captured) {
@@ -372,7 +367,7 @@ void DesktopApp::routePointers(Engine& engine, std::uint64_t frame, bool capture
   }
   pending_.clear();
   keys_.update(router_);
-  for (const ScriptEvent& e : router_.takeEvents()) give(e, frame);
+  for (const InputEvent& e : router_.takeEvents()) give(engine, e, frame);
 
   Scene& scene = *engine.scene();
   for (const ObjectRef& ref : router_.takeClicks()) {
@@ -467,8 +462,8 @@ bool DesktopApp::step(Engine& engine, const BeforeFrame& before, RgbImage* captu
     router_.takeClicks();
     const Context& ctx = engine.context();
     const bool haveStore = ctx.services.store != nullptr;
-    switches_ = {!haveStore || switchOn(static_cast<int>(ScriptEvent::Kind::Sound), ctx),
-                 !haveStore || switchOn(static_cast<int>(ScriptEvent::Kind::Vibration), ctx)};
+    switches_ = {!haveStore || switchOn(InputEvent::Kind::Sound, ctx),
+                 !haveStore || switchOn(InputEvent::Kind::Vibration, ctx)};
     times_.update = 0.0;
     draw(*engine.scene(), capture);
     if (haveStore || choice_ == PausePanel::Choice::Resume || choice_ == PausePanel::Choice::Quit)
@@ -479,8 +474,11 @@ bool DesktopApp::step(Engine& engine, const BeforeFrame& before, RgbImage* captu
   // Presses on an advert (or anything else ImGui shows) are not the game's.
   const bool captured = io.WantCaptureMouse || overlay_->covering();
   const std::uint64_t frame = engine.time().frameCount + 1;
-  routePointers(engine, frame, captured);
-  if (before && engine.scene()) before(frame, touches_, *engine.scene());
+  {
+    ComingFrameEvents coming(engine);
+    routePointers(engine, frame, captured);
+    if (before && engine.scene()) before(frame, touches_, *engine.scene());
+  }
 
   touches_.emit(input_);
   const double start = nowMs();

@@ -128,8 +128,8 @@ class DesktopApp {
   void key(const SDL_Event& e);
   void pad(const SDL_Event& e);
   void choose(Engine& engine, PausePanel::Choice choice);
-  double unpausedSeconds() const;  // real time, less the time spent paused
-  void give(const ScriptEvent& event, std::uint64_t frame);
+  double unpausedSeconds() const;                                           // real time, less the time spent paused
+  void give(Engine& engine, const InputEvent& event, std::uint64_t frame);  // recorded, then applied
 
   SDL_Window* window_ = nullptr;
   void* gl_ = nullptr;

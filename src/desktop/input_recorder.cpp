@@ -52,12 +52,12 @@ void InputRecorder::advance(std::uint64_t frame) {
 }
 
 // Appends the finger's pending move, if it left the finger anywhere new.
-void InputRecorder::flushMove(int finger, std::vector<ScriptEvent>& into) const {
+void InputRecorder::flushMove(int finger, std::vector<InputEvent>& into) const {
   const Finger& s = fingers_[finger];
   if (!s.down || !s.moved || s.movedTo == s.position) return;
-  ScriptEvent e;
+  InputEvent e;
   e.frame = frame_;
-  e.kind = ScriptEvent::Kind::Moved;
+  e.kind = InputEvent::Kind::Moved;
   e.finger = finger;
   e.position = s.movedTo;
   e.hasPosition = true;
@@ -70,7 +70,7 @@ Vec2 InputRecorder::fingerDown(std::uint64_t frame, int finger, Vec2 position) {
   Finger& s = slot(finger);
   if (s.down) return p;  // the game ignores a second press of a finger that is down
   s = Finger{true, p, false, p};
-  events_.push_back(ScriptEvent{frame, ScriptEvent::Kind::Began, finger, p, true, {}, 0});
+  events_.push_back(InputEvent{frame, InputEvent::Kind::Began, finger, p, true, {}});
   return p;
 }
 
@@ -91,7 +91,7 @@ Vec2 InputRecorder::fingerUp(std::uint64_t frame, int finger, Vec2 position) {
   if (!s.down) return p;
   // The lift carries the position, so a move just before it needs no line of its own.
   s = Finger{false, p, false, p};
-  events_.push_back(ScriptEvent{frame, ScriptEvent::Kind::Ended, finger, p, true, {}, 0});
+  events_.push_back(InputEvent{frame, InputEvent::Kind::Ended, finger, p, true, {}});
   return p;
 }
 
@@ -103,28 +103,28 @@ void InputRecorder::fingerCancel(std::uint64_t frame, int finger) {
   flushMove(finger, events_);
   const Vec2 at = s.moved ? s.movedTo : s.position;
   s = Finger{false, at, false, at};
-  events_.push_back(ScriptEvent{frame, ScriptEvent::Kind::Cancelled, finger, Vec2{0.0f}, false, {}, 0});
+  events_.push_back(InputEvent{frame, InputEvent::Kind::Cancelled, finger, Vec2{0.0f}, false, {}});
 }
 
 void InputRecorder::press(std::uint64_t frame, const std::string& what) {
   assert(!what.empty() && what.find_first_of(" \t\r\n#") == std::string::npos &&
          "a press names an operation or an object name without spaces");
   advance(frame);
-  events_.push_back(ScriptEvent{frame, ScriptEvent::Kind::Press, 0, Vec2{0.0f}, false, what, 0});
+  events_.push_back(InputEvent{frame, InputEvent::Kind::Press, 0, Vec2{0.0f}, false, what});
 }
 
 void InputRecorder::back(std::uint64_t frame) {
   advance(frame);
-  events_.push_back(ScriptEvent{frame, ScriptEvent::Kind::Back, 0, Vec2{0.0f}, false, {}, 0});
+  events_.push_back(InputEvent{frame, InputEvent::Kind::Back, 0, Vec2{0.0f}, false, {}});
 }
 
-ScriptEvent InputRecorder::record(std::uint64_t frame, ScriptEvent e) {
+InputEvent InputRecorder::record(std::uint64_t frame, InputEvent e) {
   e.frame = frame;
   switch (e.kind) {
-    case ScriptEvent::Kind::Began: e.position = fingerDown(frame, e.finger, e.position); break;
-    case ScriptEvent::Kind::Moved: e.position = fingerMove(frame, e.finger, e.position); break;
-    case ScriptEvent::Kind::Stationary: advance(frame); break;
-    case ScriptEvent::Kind::Ended:
+    case InputEvent::Kind::Began: e.position = fingerDown(frame, e.finger, e.position); break;
+    case InputEvent::Kind::Moved: e.position = fingerMove(frame, e.finger, e.position); break;
+    case InputEvent::Kind::Stationary: advance(frame); break;
+    case InputEvent::Kind::Ended:
       // A lift without a position happens where the finger last was.
       if (!e.hasPosition) {
         const Finger& s = slot(e.finger);
@@ -133,13 +133,13 @@ ScriptEvent InputRecorder::record(std::uint64_t frame, ScriptEvent e) {
       }
       e.position = fingerUp(frame, e.finger, e.position);
       break;
-    case ScriptEvent::Kind::Cancelled: fingerCancel(frame, e.finger); break;
-    case ScriptEvent::Kind::Press: press(frame, e.what); break;
-    case ScriptEvent::Kind::Back: back(frame); break;
-    case ScriptEvent::Kind::Sound:
-    case ScriptEvent::Kind::Vibration:
+    case InputEvent::Kind::Cancelled: fingerCancel(frame, e.finger); break;
+    case InputEvent::Kind::Press: press(frame, e.what); break;
+    case InputEvent::Kind::Back: back(frame); break;
+    case InputEvent::Kind::Sound:
+    case InputEvent::Kind::Vibration:
       advance(frame);
-      events_.push_back(ScriptEvent{frame, e.kind, 0, Vec2{0.0f}, false, {}, 0});
+      events_.push_back(InputEvent{frame, e.kind, 0, Vec2{0.0f}, false, {}});
       break;
   }
   return e;
@@ -148,7 +148,7 @@ ScriptEvent InputRecorder::record(std::uint64_t frame, ScriptEvent e) {
 InputScript InputRecorder::script() const {
   InputScript out;
   for (const auto& e : events_) out.add(e);
-  std::vector<ScriptEvent> pending;
+  std::vector<InputEvent> pending;
   for (int f = 0; f < 10; ++f) flushMove(f, pending);
   for (auto& e : pending) out.add(std::move(e));
   return out;

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/math.h"
-#include "sim/input_script.h"
+#include "session/input_script.h"
 
 namespace crowdrun {
 
@@ -34,7 +34,7 @@ class InputRecorder {
   void back(std::uint64_t frame);
   // Any of the above given as a script event (its own frame number is ignored); returns the
   // event with its position as the replay will read it.
-  ScriptEvent record(std::uint64_t frame, ScriptEvent event);
+  InputEvent record(std::uint64_t frame, InputEvent event);
   // A comment line written at the top of the script (how it was recorded, how to replay it).
   void note(std::string line) { notes_.push_back(std::move(line)); }
   // Lines written as they are after the notes (a recording's header).
@@ -59,10 +59,10 @@ class InputRecorder {
     Vec2 movedTo{0.0f};
   };
   void advance(std::uint64_t frame);
-  void flushMove(int finger, std::vector<ScriptEvent>& into) const;
+  void flushMove(int finger, std::vector<InputEvent>& into) const;
   Finger& slot(int finger);
 
-  std::vector<ScriptEvent> events_;
+  std::vector<InputEvent> events_;
   std::vector<std::string> notes_;
   std::string preamble_;
   std::uint64_t frame_ = 1;

@@ -9,7 +9,6 @@
 #include <iostream>
 #include <memory>
 
-#include "core/levels.h"
 #include "desktop/desktop_app.h"
 #include "desktop/desktop_device.h"
 #include "desktop/desktop_share.h"
@@ -17,13 +16,10 @@
 #include "desktop/input_recorder.h"
 #include "desktop/pointer_router.h"
 #include "desktop/sdl_audio.h"
-#include "level/GameManager.h"
 #include "platform/engine.h"
 #include "platform/store.h"
-#include "scenes/game_data.h"
-#include "sim/input_script.h"
-#include "sim/recording_header.h"
-#include "sim/run_start.h"
+#include "session/recording_header.h"
+#include "session/run_session.h"
 
 namespace crowdrun {
 
@@ -95,23 +91,22 @@ int runPlay(const PlayOptions& o, std::ostream& err, PlayOutcome* outcome) {
     err << "crowdrun play: " << why << "\n";
     return 2;
   };
-  if (o.level != 0 && (o.level < 1 || o.level > kLevelCount))
-    return fail("--level must be between 1 and " + std::to_string(kLevelCount) + ", got " + std::to_string(o.level));
+  std::string error;
+  if (!checkLevelOption(o.level, o.levelGiven, error)) return fail(error);
   const bool shooting = !o.screenshot.empty();
   if (shooting && o.frames < 1) return fail("--screenshot needs --frames of 1 or more");
 
-  std::string error;
   // Find out now, not after the session, that the picture or the recording has nowhere to go.
   if (shooting && !checkOutputPath("--screenshot", o.screenshot, error)) return fail(error);
   if (!o.record.empty() && !checkOutputPath("--record", o.record, error)) return fail(error);
-  InputScript script;
-  if (!o.input.empty() && !InputScript::load(o.input, script, error)) return fail(error);
-  const RunSetup setup{o.level, o.store, o.dataDir, o.levelsDir, o.sets};
-  RunStart start;
+  // The window outlives the session: its engine's objects use the window's services to the end.
+  std::unique_ptr<DesktopApp> app;
+  RunSession session;
   // A store that cannot be opened is for the player to settle in the window; the rest stops here.
-  if (!startRun(setup, start, error) && !(start.data && !start.store)) return fail(error);
-  auto& data = start.data;
-  auto& store = start.store;
+  if (!session.open({o.level, o.levelGiven, o.seed, o.store, o.dataDir, o.levelsDir, o.sets, o.ads, o.input}, error) &&
+      !(session.start().data && session.storeMissing()))
+    return fail(error);
+  RunStart& start = session.start();
 
   // A screenshot run is a fixed picture of the screen at full size, as fast as it can be drawn;
   // a person's game fits the desktop and keeps to 60 frames per second.
@@ -125,43 +120,21 @@ int runPlay(const PlayOptions& o, std::ostream& err, PlayOutcome* outcome) {
   config.fadeFrames = shooting ? 0 : config.fadeFrames;
   config.pauseOnFocusLoss = !shooting;
   std::string warning;
-  auto app = DesktopApp::open(config, error, warning);
+  app = DesktopApp::open(config, error, warning);
   if (!app) return fail(error);
   if (!warning.empty()) err << "crowdrun play: " << warning << "\n";
   std::int64_t ran = 0;
   RgbImage picture;
-  if (!store) {
+  if (session.storeMissing()) {
     err << "crowdrun play: " << start.storeOpening.error << "\n";
     if (!settleStore(*app, o, start, ran, picture)) {
       if (shooting && ran == o.frames && !Screenshot::writePng(picture, o.screenshot, error)) return fail(error);
       return 0;
     }
-    prepareStore(setup, *store);
+    session.prepareStore();
   }
   for (const std::string& notice : start.storeOpening.notices) err << "crowdrun play: " << notice << "\n";
-
-  Random random(o.seed);
-  Log log;
-  log.setEcho(false);
-  EventLog events;
-  events.setKeep(1024);  // no report to write: recent events only, however long the game runs
-  SimulatedAdvertising ads(*store);
-  ads.setMode(o.ads);
-  // On screen a video plays until it is watched or closed; a screenshot run finishes adverts at
-  // once, as the headless run does, so both go the same way with the same input.
-  ads.autoFinish = shooting;
-  Services services;
-  services.store = store.get();
-  services.input = &app->input();
-  services.random = &random;
-  services.log = &log;
-  services.events = &events;
-  services.device = &app->device();
-  services.ads = &ads;
-  services.share = &app->share();
-  services.audio = &app->audio();
-  app->setAdverts(&ads);
-  app->setStore(store.get(), start.storeOpening.notices);
+  PreferenceStore& store = session.store();
 
   std::unique_ptr<InputRecorder> recorder;
   if (!o.record.empty()) {
@@ -177,40 +150,26 @@ int runPlay(const PlayOptions& o, std::ostream& err, PlayOutcome* outcome) {
     header.dataDir = o.dataDir;
     header.levelsDir = o.levelsDir;
     std::vector<std::string> skipped;
-    header.takeStore(*store, &skipped);
+    header.takeStore(store, &skipped);
     for (const std::string& key : skipped)
       err << "crowdrun play: the store value '" << key << "' is left out of the recording (its key is no word)\n";
     recorder->setPreamble(header.toText());
     app->setRecorder(recorder.get());
   }
 
-  Engine engine(services);
-  ads.onShown = [&events](std::string_view what) { events.record("advert shown", {{"advert", std::string(what)}}); };
-  // The game scene's load says which level it is, as the headless run's does.
-  engine.onSceneLoaded = [](Scene& s, std::vector<std::pair<std::string, std::string>>& fields) {
-    if (s.index() != kGameScene) return;
-    if (GameManager* gm = GameManager::instance.get()) {
-      fields.emplace_back("level", std::to_string(gm->levelNo));
-      fields.emplace_back("kind", levelKindName(levelKind(gm->levelNo)));
-    }
-  };
-  GameData::addScenes(engine, data);
-  if (!engine.loadNow(o.level != 0 ? kGameScene : kSplashScene)) return fail(engine.lastError());
+  session.events().setKeep(1024);  // no report to write: recent events only, however long the game runs
+  if (!session.begin({&app->input(), &app->device(), &app->share(), &app->audio()}, false, error)) return fail(error);
+  Engine& engine = session.engine();
+  // On screen a video plays until it is watched or closed; a screenshot run finishes adverts at
+  // once, as the headless run does, so both go the same way with the same input.
+  session.ads().autoFinish = shooting;
+  app->setAdverts(&session.ads());
+  app->setStore(&store, start.storeOpening.notices);
 
-  ScriptPlayer player(script);
   // The script's input goes where the player's goes: into the recording too.
-  auto scripted = [&](std::uint64_t frame, TouchTracker& touches, Scene& scene) {
-    std::vector<std::string> presses;
-    for (ScriptEvent e : player.take(frame)) {
-      if (recorder) e = recorder->record(frame, e);
-      switch (e.kind) {
-        case ScriptEvent::Kind::Press: presses.push_back(e.what); break;
-        case ScriptEvent::Kind::Sound:
-        case ScriptEvent::Kind::Vibration: flipSwitch(static_cast<int>(e.kind), engine.context()); break;
-        default: PointerRouter::apply(e, touches); break;
-      }
-    }
-    pressButtons(scene, presses, events, log);
+  auto scripted = [&](std::uint64_t frame, TouchTracker& touches, Scene&) {
+    for (InputEvent e : session.scriptInput()) session.apply(recorder ? recorder->record(frame, e) : e, touches);
+    session.pressQueued();
   };
   FramePacer pacer;
   FrameStats second, whole;
@@ -221,6 +180,7 @@ int runPlay(const PlayOptions& o, std::ostream& err, PlayOutcome* outcome) {
       if (!engine.scene()) return fail(engine.lastError());
       break;
     }
+    session.afterFrame();
     if (!shooting) pacer.wait();
     if (o.stats) {
       const auto now = std::chrono::steady_clock::now();
@@ -238,8 +198,8 @@ int runPlay(const PlayOptions& o, std::ostream& err, PlayOutcome* outcome) {
   if (recorder && !recorder->save(o.record, error)) return fail(error);
   if (shooting && !Screenshot::writePng(picture, o.screenshot, error)) return fail(error);
   if (outcome) {
-    outcome->events.assign(events.events().begin(), events.events().end());
-    outcome->store = store->entries();
+    outcome->events.assign(session.events().events().begin(), session.events().events().end());
+    outcome->store = store.entries();
   }
   return 0;
 }

@@ -10,12 +10,13 @@
 #include "platform/log.h"
 #include "platform/services.h"
 #include "platform/store.h"
-#include "sim/run_start.h"
+#include "session/run_start.h"
 
 namespace crowdrun {
 
 struct PlayOptions {
-  int level = 0;  // 0: start at the splash scene with whatever the store holds
+  int level = 0;            // 0: start at the splash scene with whatever the store holds
+  bool levelGiven = false;  // --level was given: it is then 1 or more
   std::uint64_t seed = 1;
   std::string store;      // empty: the player's own store
   std::string dataDir;    // empty: the game's data folder

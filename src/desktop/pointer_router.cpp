@@ -31,23 +31,23 @@ int PointerRouter::freeFinger(int from) const {
   }
 }
 
-void PointerRouter::emit(ScriptEvent::Kind kind, int finger, Vec2 position) {
-  if (kind == ScriptEvent::Kind::Moved) {
+void PointerRouter::emit(InputEvent::Kind kind, int finger, Vec2 position) {
+  if (kind == InputEvent::Kind::Moved) {
     // Only the last position of a move within a frame matters to the game.
     for (auto it = events_.rbegin(); it != events_.rend(); ++it) {
-      if (it->kind == ScriptEvent::Kind::Back || it->finger != finger) continue;
-      if (it->kind == ScriptEvent::Kind::Moved) {
+      if (it->kind == InputEvent::Kind::Back || it->finger != finger) continue;
+      if (it->kind == InputEvent::Kind::Moved) {
         it->position = position;
         return;
       }
       break;
     }
   }
-  ScriptEvent e;
+  InputEvent e;
   e.kind = kind;
   e.finger = finger;
   e.position = position;
-  e.hasPosition = kind != ScriptEvent::Kind::Cancelled;
+  e.hasPosition = kind != InputEvent::Kind::Cancelled;
   events_.push_back(e);
 }
 
@@ -65,7 +65,7 @@ void PointerRouter::press(PointerSource source, Vec2 position, bool captured) {
   } else {
     p.owner = Owner::Touch;
     p.finger = source.kind == PointerSource::Kind::Touch ? freeFinger(1) : freeFinger(0);
-    emit(ScriptEvent::Kind::Began, p.finger, position);
+    emit(InputEvent::Kind::Began, p.finger, position);
   }
   pointers_.push_back(p);
 }
@@ -73,7 +73,7 @@ void PointerRouter::press(PointerSource source, Vec2 position, bool captured) {
 void PointerRouter::drag(PointerSource source, Vec2 position) {
   Pointer* p = find(source);
   if (!p || p->owner != Owner::Touch) return;
-  emit(ScriptEvent::Kind::Moved, p->finger, glm::clamp(position, Vec2{0.0f}, screen_));
+  emit(InputEvent::Kind::Moved, p->finger, glm::clamp(position, Vec2{0.0f}, screen_));
 }
 
 void PointerRouter::end(PointerSource source, Vec2 position, bool cancelled) {
@@ -81,7 +81,7 @@ void PointerRouter::end(PointerSource source, Vec2 position, bool cancelled) {
   if (it == pointers_.end()) return;
   const Vec2 at = glm::clamp(position, Vec2{0.0f}, screen_);
   if (it->owner == Owner::Touch) {
-    emit(cancelled ? ScriptEvent::Kind::Cancelled : ScriptEvent::Kind::Ended, it->finger, at);
+    emit(cancelled ? InputEvent::Kind::Cancelled : InputEvent::Kind::Ended, it->finger, at);
   } else if (it->owner == Owner::Button && !cancelled) {
     // A click: released over the button it went down on, while that button takes presses.
     const ButtonZone* z = zoneAt(at);
@@ -99,13 +99,13 @@ void PointerRouter::cancelAll() {
 }
 
 void PointerRouter::back() {
-  ScriptEvent e;
-  e.kind = ScriptEvent::Kind::Back;
+  InputEvent e;
+  e.kind = InputEvent::Kind::Back;
   events_.push_back(e);
 }
 
-std::vector<ScriptEvent> PointerRouter::takeEvents() {
-  std::vector<ScriptEvent> out;
+std::vector<InputEvent> PointerRouter::takeEvents() {
+  std::vector<InputEvent> out;
   out.swap(events_);
   return out;
 }
@@ -120,20 +120,6 @@ const GameObject* PointerRouter::heldButton() const {
   for (const auto& p : pointers_)
     if (p.owner == Owner::Button) return p.button.get();
   return nullptr;
-}
-
-void PointerRouter::apply(const ScriptEvent& e, TouchTracker& touches) {
-  switch (e.kind) {
-    case ScriptEvent::Kind::Began: touches.down(e.finger, e.position); break;
-    case ScriptEvent::Kind::Moved: touches.move(e.finger, e.position); break;
-    case ScriptEvent::Kind::Ended: touches.up(e.finger, e.position); break;
-    case ScriptEvent::Kind::Cancelled: touches.cancel(e.finger); break;
-    case ScriptEvent::Kind::Back: touches.pressBack(); break;
-    case ScriptEvent::Kind::Stationary:
-    case ScriptEvent::Kind::Press:
-    case ScriptEvent::Kind::Sound:
-    case ScriptEvent::Kind::Vibration: break;
-  }
 }
 
 }  // namespace crowdrun

@@ -7,12 +7,10 @@
 
 #include "desktop/widget_layout.h"
 #include "platform/fields.h"
+#include "platform/input.h"
 #include "platform/math.h"
-#include "sim/input_script.h"
 
 namespace crowdrun {
-
-class TouchTracker;
 
 // A button as it was last drawn: where it is and whether it takes presses.
 struct ButtonZone {
@@ -54,14 +52,14 @@ class PointerRouter {
 
   // This frame's input for the game, in order: finger events (Began, Moved, Ended, Cancelled;
   // moves of one finger merged) and the back key. Frame numbers are left at 0.
-  std::vector<ScriptEvent> takeEvents();
+  std::vector<InputEvent> takeEvents();
   // Buttons pressed and released on the same button this frame, in order.
   std::vector<ObjectRef> takeClicks();
   // The button a pointer is holding down, drawn pressed; null when none.
   const GameObject* heldButton() const;
 
   // Gives one event to the touch tracker the way an input script would.
-  static void apply(const ScriptEvent& event, TouchTracker& touches);
+  static void apply(const InputEvent& event, TouchTracker& touches) { touches.apply(event); }
 
  private:
   enum class Owner : std::uint8_t { Touch, Button, Nobody };
@@ -74,13 +72,13 @@ class PointerRouter {
   Pointer* find(PointerSource source);
   const ButtonZone* zoneAt(Vec2 position) const;
   int freeFinger(int from) const;
-  void emit(ScriptEvent::Kind kind, int finger, Vec2 position);
+  void emit(InputEvent::Kind kind, int finger, Vec2 position);
   void end(PointerSource source, Vec2 position, bool cancelled);
 
   Vec2 screen_;
   std::vector<ButtonZone> zones_;
   std::vector<Pointer> pointers_;
-  std::vector<ScriptEvent> events_;
+  std::vector<InputEvent> events_;
   std::vector<ObjectRef> clicks_;
 };
 

@@ -40,6 +40,20 @@ void TouchTracker::cancel(int finger) {
     if (f.id == finger && !f.ending) f.ending = f.cancelled = true;
 }
 
+void TouchTracker::apply(const InputEvent& e) {
+  switch (e.kind) {
+    case InputEvent::Kind::Began: down(e.finger, e.position); break;
+    case InputEvent::Kind::Moved: move(e.finger, e.position); break;
+    case InputEvent::Kind::Ended: up(e.finger, e.position); break;
+    case InputEvent::Kind::Cancelled: cancel(e.finger); break;
+    case InputEvent::Kind::Back: pressBack(); break;
+    case InputEvent::Kind::Stationary:
+    case InputEvent::Kind::Press:
+    case InputEvent::Kind::Sound:
+    case InputEvent::Kind::Vibration: break;
+  }
+}
+
 bool TouchTracker::anyDown() const {
   return std::any_of(fingers_.begin(), fingers_.end(), [](const Finger& f) { return !f.ending; });
 }

@@ -1,6 +1,8 @@
 // input model: touches as a phone reports them, the primary pointer and the back key
 #pragma once
 
+#include <cstdint>
+#include <string>
 #include <vector>
 
 #include "platform/math.h"
@@ -18,6 +20,19 @@ struct Touch {
   Vec2 position{0.0f};       // pixels from the bottom-left corner
   Vec2 deltaPosition{0.0f};  // movement since the last frame
   TouchPhase phase = TouchPhase::Began;
+};
+
+// One piece of a player's input between two frames, as the window and the input scripts give it:
+// a finger going down, moving, staying, lifting or taken away; the back key; a button pressed by
+// name; or the sound or vibration switch flipped.
+struct InputEvent {
+  enum class Kind { Began, Moved, Stationary, Ended, Cancelled, Press, Back, Sound, Vibration };
+  std::uint64_t frame = 0;  // the frame it is applied before (counting from 1), where it has one
+  Kind kind = Kind::Began;
+  int finger = 0;  // 0 to 9
+  Vec2 position{0.0f};
+  bool hasPosition = false;
+  std::string what;  // Press: the operation (Class.operation) or the button's object name
 };
 
 // Filled by the driver (window, input script, autopilot) before each frame.
@@ -42,6 +57,8 @@ class TouchTracker {
   void up(int finger, Vec2 position);
   void cancel(int finger);
   void pressBack() { back_ = true; }
+  // A finger event or the back key; presses and switches are not the tracker's and are left alone.
+  void apply(const InputEvent& event);
   // Writes this frame's touches into `input` and advances the tracker to the next frame.
   void emit(Input& input);
   bool anyDown() const;

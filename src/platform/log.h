@@ -59,6 +59,7 @@ struct Event {
 class EventLog {
  public:
   void attach(const Time* time) { time_ = time; }
+  const Time* attached() const { return time_; }
   void record(std::string kind, std::vector<std::pair<std::string, std::string>> fields = {});
   void setKeep(std::size_t events);  // 0: every one
   const std::deque<Event>& events() const { return events_; }

@@ -20,11 +20,11 @@
 #include "level/platorm.h"
 #include "platform/scene.h"
 #include "scenes/game_data.h"
+#include "session/run_start.h"
 #include "shop/sheildspawncode.h"
 #include "shop/weaponspawncode.h"
 #include "sim/layout_view.h"
 #include "sim/png_canvas.h"
-#include "sim/run_start.h"
 #include "sim/sim_run.h"
 #include "track/collectablecoin.h"
 

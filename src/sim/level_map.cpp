@@ -10,9 +10,9 @@
 #include "level/platorm.h"
 #include "platform/scene.h"
 #include "scenes/game_data.h"
+#include "session/run_session.h"
 #include "sim/layout_view.h"
 #include "sim/png_canvas.h"
-#include "sim/run_start.h"
 #include "track/spherescript.h"
 
 namespace crowdrun {
@@ -53,11 +53,11 @@ constexpr Legend kLegend[] = {
 }  // namespace
 
 int runMap(const MapOptions& o, std::ostream& err) {
-  if (o.level < 1 || o.level > kLevelCount) {
-    err << "crowdrun map: --level must be between 1 and " << kLevelCount << ", got " << o.level << "\n";
+  std::string error;
+  if (!checkLevelOption(o.level, true, error)) {
+    err << "crowdrun map: " << error << "\n";
     return 2;
   }
-  std::string error;
   if (o.png.empty()) {
     err << "crowdrun map: --png FILE is needed\n";
     return 2;

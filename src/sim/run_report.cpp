@@ -15,8 +15,8 @@
 #include "level/platorm.h"
 #include "platform/scene.h"
 #include "platform/store.h"
+#include "session/text_escape.h"
 #include "sim/campaign.h"
-#include "sim/text_escape.h"
 
 namespace crowdrun {
 

@@ -6,18 +6,15 @@
 #include <iostream>
 #include <memory>
 
-#include "core/levels.h"
-#include "level/GameManager.h"
 #include "platform/engine.h"
 #include "platform/store.h"
-#include "scenes/game_data.h"
+#include "session/recording_header.h"
+#include "session/run_session.h"
+#include "session/text_escape.h"
 #include "sim/autopilot.h"
 #include "sim/campaign.h"
-#include "sim/input_script.h"
-#include "sim/recording_header.h"
 #include "sim/run_report.h"
 #include "sim/shopper.h"
-#include "sim/text_escape.h"
 
 namespace crowdrun {
 
@@ -43,10 +40,6 @@ int runSim(const SimOptions& given, std::ostream& out, std::ostream& err) {
       o.sets = std::move(sets);
     }
   }
-  if (o.level != 0 && (o.level < 1 || o.level > kLevelCount)) {
-    err << "crowdrun sim: --level must be between 1 and " << kLevelCount << ", got " << o.level << "\n";
-    return 2;
-  }
   if (o.frames > kMaxSimFrames) {
     err << "crowdrun sim: --frames must be from 0 to " << kMaxSimFrames << ", got " << o.frames << "\n";
     return 2;
@@ -67,81 +60,41 @@ int runSim(const SimOptions& given, std::ostream& out, std::ostream& err) {
     err << "crowdrun sim: --levels-played must be 0 or more, got " << o.levelsPlayed << "\n";
     return 2;
   }
-
-  std::string error;
   if (!o.input.empty() && o.autopilot) {
     err << "crowdrun sim: --input and --autopilot cannot be used together\n";
     return 2;
   }
-  InputScript script;
-  if (!o.input.empty() && !InputScript::load(o.input, script, error)) {
-    err << "crowdrun sim: " << error << "\n";
-    return 2;
-  }
-  if (!o.report.empty() && o.report != "-" && !checkOutputPath("--report", o.report, error)) {
-    err << "crowdrun sim: " << error << "\n";
-    return 2;
-  }
-  RunStart start;
-  if (!startRun({o.level, o.store, o.dataDir, o.levelsDir, o.sets}, start, error)) {
-    err << "crowdrun sim: " << error << "\n";
-    return 2;
-  }
-  auto& data = start.data;
-  auto& store = start.store;
-  for (const std::string& notice : start.storeOpening.notices) err << "crowdrun sim: " << notice << "\n";
-
-  Input input;
-  Random random(o.seed);
-  Log log;
-  log.setEcho(false);
-  // The log keeps only its recent lines; the report asked for with --log gets every one.
-  std::vector<Log::Line> logLines;
-  if (o.log) log.setSink([&logLines](const Log::Line& l) { logLines.push_back(l); });
-  EventLog events;
-  RecordingDevice device;
-  SimulatedAdvertising ads(*store);
-  ads.setMode(o.ads);
-  RecordingShare share;
-  RecordingAudio audio;
-  Services services;
-  services.store = store.get();
-  services.input = &input;
-  services.random = &random;
-  services.log = &log;
-  services.events = &events;
-  services.device = &device;
-  services.ads = &ads;
-  services.share = &share;
-  services.audio = &audio;
-
-  Engine engine(services);
-  ads.onShown = [&events](std::string_view what) { events.record("advert shown", {{"advert", std::string(what)}}); };
-  GameData::addScenes(engine, data);
-  std::vector<LevelRecord> levels;
-  bool capturePending = false;
-  std::uint64_t loadedAt = 0;  // the level's values are read once its first frame has run its starts
-  engine.onSceneLoaded = [&](Scene& s, std::vector<std::pair<std::string, std::string>>& fields) {
-    if (s.index() != kGameScene) return;
-    capturePending = true;
-    loadedAt = engine.time().frameCount;
-    if (GameManager* gm = GameManager::instance.get()) {
-      fields.emplace_back("level", std::to_string(gm->levelNo));
-      fields.emplace_back("kind", levelKindName(levelKind(gm->levelNo)));
-    }
-  };
-  if (!engine.loadNow(o.level != 0 || o.campaign ? kGameScene : kSplashScene)) {
-    err << "crowdrun sim: " << engine.lastError() << "\n";
-    return 2;
-  }
-
-  TouchTracker touches;
-  ScriptPlayer player(script);
   AutopilotSkill skill;
   if (!parseAutopilotSkill(o.skill, skill)) {
     err << "crowdrun sim: --skill must be careful or casual, got '" << printable(o.skill) << "'\n";
     return 2;
   }
+  std::string error;
+  if (!o.report.empty() && o.report != "-" && !checkOutputPath("--report", o.report, error)) {
+    err << "crowdrun sim: " << error << "\n";
+    return 2;
+  }
+  RunSession session;
+  const SessionOptions options{o.level, o.levelGiven, o.seed, o.store, o.dataDir, o.levelsDir, o.sets, o.ads, o.input};
+  if (!session.open(options, error)) {
+    err << "crowdrun sim: " << error << "\n";
+    return 2;
+  }
+  for (const std::string& notice : session.start().storeOpening.notices) err << "crowdrun sim: " << notice << "\n";
+  // The log keeps only its recent lines; the report asked for with --log gets every one.
+  std::vector<Log::Line> logLines;
+  if (o.log) session.log().setSink([&logLines](const Log::Line& l) { logLines.push_back(l); });
+  std::vector<LevelRecord> levels;
+  session.onLevelReady = [&levels](std::uint64_t frame) { levels.push_back(captureLevel(frame)); };
+  if (!session.begin({}, o.campaign, error)) {
+    err << "crowdrun sim: " << error << "\n";
+    return 2;
+  }
+  PreferenceStore& store = session.store();
+  EventLog& events = session.events();
+
+  Engine& engine = session.engine();
+  TouchTracker touches;
   std::unique_ptr<Autopilot> pilot = o.autopilot ? std::make_unique<Autopilot>(skill, o.seed) : nullptr;
   Shopper shopper;
   if (pilot && o.shop) pilot->setShopper(&shopper);
@@ -149,40 +102,26 @@ int runSim(const SimOptions& given, std::ostream& out, std::ostream& err) {
       o.campaign ? std::make_unique<CampaignTracker>(o.levelsPlayed, &err) : nullptr;
   std::int64_t ran = 0;
   for (; ran < frames; ++ran) {
-    const std::uint64_t frame = engine.time().frameCount + 1;
-    std::vector<std::string> presses;
-    for (const ScriptEvent* e : player.apply(frame, touches)) {
-      if (e->kind == ScriptEvent::Kind::Press)
-        presses.push_back(e->what);
-      else
-        flipSwitch(static_cast<int>(e->kind), engine.context());
-    }
-    if (pilot) pilot->decide(*engine.scene(), engine.context(), touches, presses);
-    pressButtons(*engine.scene(), presses, events, log);
-    touches.emit(input);
-    engine.frame(kSimFrameSeconds);
-    if (capturePending && engine.time().frameCount > loadedAt && engine.scene() &&
-        engine.scene()->index() == kGameScene) {
-      capturePending = false;
-      levels.push_back(captureLevel(engine.time().frameCount));
-    }
-    if (!engine.scene()) {
+    for (const InputEvent& e : session.scriptInput()) session.apply(e, touches);
+    if (pilot) pilot->decide(*engine.scene(), engine.context(), touches, session.queuedPresses());
+    if (!session.frame(touches)) {
       err << "crowdrun sim: " << engine.lastError() << "\n";
       return 2;
     }
-    if (device.quitRequested || (campaign && campaign->afterFrame(events, *store, engine.time().frameCount))) {
+    if (session.recordingDevice().quitRequested ||
+        (campaign && campaign->afterFrame(events, store, engine.time().frameCount))) {
       ++ran;
       break;
     }
   }
-  if (campaign) campaign->finish(*store, engine.time().frameCount);
+  if (campaign) campaign->finish(store, engine.time().frameCount);
 
   // One more try for whatever could not be saved; what is still only in memory is not saved, and
   // the run says so in the report and its exit status.
-  const bool saved = store->retryUnsaved();
+  const bool saved = store.retryUnsaved();
   if (!saved) {
-    const std::vector<std::string> unsaved = store->unsavedKeys();
-    err << "crowdrun sim: " << unsaved.size() << " value(s) not saved: " << store->lastError() << "\n";
+    const std::vector<std::string> unsaved = store.unsavedKeys();
+    err << "crowdrun sim: " << unsaved.size() << " value(s) not saved: " << store.lastError() << "\n";
   }
   const int status = saved ? 0 : kSimStatusUnsaved;
   if (o.report.empty()) return status;
@@ -194,9 +133,9 @@ int runSim(const SimOptions& given, std::ostream& out, std::ostream& err) {
   parts.campaign = campaign.get();
   parts.events = &events;
   parts.logLines = o.log ? &logLines : nullptr;
-  parts.store = store.get();
+  parts.store = &store;
   parts.saved = saved;
-  parts.quit = device.quitRequested;
+  parts.quit = session.recordingDevice().quitRequested;
   parts.scene = engine.scene();
   if (!writeReport(o.report, reportText(parts), out, err)) return 2;
   return status;

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/services.h"
-#include "sim/run_start.h"
+#include "session/run_session.h"
 
 namespace crowdrun {
 
@@ -32,11 +32,12 @@ struct SimOptions {
   // ends once `levelsPlayed` levels have been decided (0: no limit) or at the time limit.
   bool campaign = false;
   int levelsPlayed = 0;
-  // Given on the command line: these win over what a recording's header says (see below).
+  // Given on the command line: these win over what a recording's header says (see below); a level
+  // given is 1 or more.
   bool levelGiven = false, seedGiven = false, adsGiven = false;
 };
 
-inline constexpr double kSimFrameSeconds = 1.0 / 60.0;
+inline constexpr double kSimFrameSeconds = RunSession::kFrameSeconds;
 // The longest run asked for: 100 million frames, about 463 hours of game time.
 inline constexpr std::int64_t kMaxSimFrames = 100'000'000;
 inline constexpr double kMaxSimSeconds = static_cast<double>(kMaxSimFrames) / 60.0;

@@ -16,7 +16,7 @@
 #include "platform/engine.h"
 #include "platform/input.h"
 #include "platform/scene.h"
-#include "sim/input_script.h"
+#include "session/input_script.h"
 
 namespace crowdrun {
 namespace {

@@ -18,7 +18,6 @@
 #include "menus/setting.h"
 #include "platform/store.h"
 #include "scenes/game_data.h"
-#include "sim/input_script.h"
 
 namespace crowdrun {
 namespace {
@@ -333,10 +332,10 @@ TEST(KeySteering, LettingGoOfEverythingLiftsTheFingerAndTheStickHasADeadZone) {
   EXPECT_FALSE(keys.down());
   const auto events = router.takeEvents();
   ASSERT_EQ(events.size(), 3u);
-  EXPECT_EQ(events[0].kind, ScriptEvent::Kind::Began);
-  EXPECT_EQ(events[1].kind, ScriptEvent::Kind::Moved);
+  EXPECT_EQ(events[0].kind, InputEvent::Kind::Began);
+  EXPECT_EQ(events[1].kind, InputEvent::Kind::Moved);
   EXPECT_FLOAT_EQ(events[1].position.x, KeySteering::kStartX + KeySteering::kPixelsPerFrame);
-  EXPECT_EQ(events[2].kind, ScriptEvent::Kind::Ended);
+  EXPECT_EQ(events[2].kind, InputEvent::Kind::Ended);
 }
 
 // Over a level, the panel's switches are the game's own settings: the settings panel shows them

@@ -14,7 +14,7 @@
 namespace crowdrun {
 namespace {
 
-using Kind = ScriptEvent::Kind;
+using Kind = InputEvent::Kind;
 
 class PointerRouterTest : public ::testing::Test {
  protected:

@@ -12,7 +12,7 @@
 #include "desktop/play_command.h"
 #include "desktop_harness.h"
 #include "platform/store.h"
-#include "sim/recording_header.h"
+#include "session/recording_header.h"
 #include "sim/sim_run.h"
 #include "support/temp_folder.h"
 

@@ -71,7 +71,8 @@ TEST_P(CannonLevel, TheWaveTheCoinsPerRunnerShotTheWinAndTheNextLevel) {
   ASSERT_NE(next, nullptr);
   EXPECT_GE(next->at("frame").get<int>(), button->at("frame").get<int>());
   EXPECT_EQ(loads[1]["level"], std::to_string(level + 1));
-  EXPECT_GT(nextLoad, next->at("frame").get<long>());
+  // The press is reported under the frame it is applied to, and the load comes in that frame or later.
+  EXPECT_GE(nextLoad, next->at("frame").get<long>());
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, CannonLevel, testing::Values(5, 10, 15, 20, 25, 30),

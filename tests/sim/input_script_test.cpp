@@ -1,6 +1,6 @@
 // input scripts: lines that are refused with their line number and reason, and text from
 // outside (control bytes, bytes that are not UTF-8) shown escaped, in messages and the report
-#include "sim/input_script.h"
+#include "session/input_script.h"
 
 #include <fstream>
 #include <sstream>
@@ -9,8 +9,8 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "session/text_escape.h"
 #include "sim/sim_run.h"
-#include "sim/text_escape.h"
 #include "support/temp_folder.h"
 
 namespace crowdrun {

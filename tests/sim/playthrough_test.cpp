@@ -68,7 +68,8 @@ TEST_P(AutopilotWins, FromTheMenuToTheNextLevel) {
   ASSERT_NE(next, nullptr);
   const json* loaded = firstEvent(r, "scene loaded", "level", std::to_string(w.next));
   ASSERT_NE(loaded, nullptr);
-  EXPECT_GT(loaded->at("frame").get<int>(), next->at("frame").get<int>());
+  // The press is reported under the frame it is applied to, and the load comes in that frame or later.
+  EXPECT_GE(loaded->at("frame").get<int>(), next->at("frame").get<int>());
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, AutopilotWins, testing::Values(Win{1, 400, 2}, Win{4, 600, 5}, Win{3, 0, 4}),
@@ -120,7 +121,7 @@ TEST(Autopilot, ACrowdOfOneLosesAndTheRetryReplaysTheLevel) {
   const auto loads = eventsOf(r, "scene loaded");
   ASSERT_GE(loads.size(), 2u);
   EXPECT_EQ(loads[1]["level"], "1");
-  EXPECT_GT(loads[1]["frame"].get<int>(), retry->at("frame").get<int>());
+  EXPECT_GE(loads[1]["frame"].get<int>(), retry->at("frame").get<int>());
   EXPECT_NE(firstEvent(r, "advert shown", "advert", "interstitial"), nullptr);
   EXPECT_FALSE(r["store"].contains("cash"));
 }

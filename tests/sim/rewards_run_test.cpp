@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "sim/run_start.h"
+#include "session/run_start.h"
 #include "sim/sim_run.h"
 #include "support/sim_report.h"
 #include "support/temp_folder.h"

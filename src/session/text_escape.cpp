@@ -1,5 +1,5 @@
 // text from outside made safe to show
-#include "sim/text_escape.h"
+#include "session/text_escape.h"
 
 #include <cstdio>
 

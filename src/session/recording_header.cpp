@@ -1,12 +1,12 @@
 // recording header: its "#:" lines written and read back
-#include "sim/recording_header.h"
+#include "session/recording_header.h"
 
 #include <charconv>
 #include <fstream>
 #include <sstream>
 
 #include "core/levels.h"
-#include "sim/text_escape.h"
+#include "session/text_escape.h"
 
 namespace crowdrun {
 

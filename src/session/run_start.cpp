@@ -1,5 +1,5 @@
-// run start: data, store and settings for a run, and scripted button presses
-#include "sim/run_start.h"
+// run start: data, store and settings for a run, and the presses and switches of input events
+#include "session/run_start.h"
 
 #include <cassert>
 #include <cerrno>
@@ -16,8 +16,8 @@
 #include "platform/log.h"
 #include "platform/store.h"
 #include "scenes/game_data.h"
-#include "sim/input_script.h"
-#include "sim/text_escape.h"
+#include "session/input_script.h"
+#include "session/text_escape.h"
 
 namespace crowdrun {
 
@@ -111,14 +111,14 @@ void prepareStore(const RunSetup& setup, PreferenceStore& store) {
   }
 }
 
-bool switchOn(int which, const Context& ctx) {
-  const bool sound = which == static_cast<int>(ScriptEvent::Kind::Sound);
+bool switchOn(InputEvent::Kind which, const Context& ctx) {
+  const bool sound = which == InputEvent::Kind::Sound;
   return ctx.store().getInt(sound ? keys::Sound : keys::Vib) != 1;
 }
 
-void flipSwitch(int which, Context& ctx) {
-  const bool sound = which == static_cast<int>(ScriptEvent::Kind::Sound);
-  assert((sound || which == static_cast<int>(ScriptEvent::Kind::Vibration)) && "flipSwitch: sound or vibration");
+void flipSwitch(InputEvent::Kind which, Context& ctx) {
+  const bool sound = which == InputEvent::Kind::Sound;
+  assert((sound || which == InputEvent::Kind::Vibration) && "flipSwitch: sound or vibration");
   if (setting* s = setting::instance.get()) {
     if (sound)
       s->settingss();

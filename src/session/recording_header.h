@@ -8,7 +8,7 @@
 
 #include "platform/services.h"
 #include "platform/store.h"
-#include "sim/run_start.h"
+#include "session/run_start.h"
 
 namespace crowdrun {
 

@@ -1,5 +1,5 @@
 // input scripts: parsing, writing and playing them
-#include "sim/input_script.h"
+#include "session/input_script.h"
 
 #include <algorithm>
 #include <charconv>
@@ -10,7 +10,7 @@
 
 #include "platform/input.h"
 #include "platform/scene.h"
-#include "sim/text_escape.h"
+#include "session/text_escape.h"
 
 namespace crowdrun {
 
@@ -63,7 +63,6 @@ bool InputScript::parse(const std::string& text, const std::string& name, InputS
     const auto w = words(line);
     if (w.empty()) continue;
     ScriptEvent e;
-    e.line = lineNo;
     if (!number(w[0], e.frame) || e.frame == 0) return fail("expected a frame number from 1 on, got '" + w[0] + "'");
     if (e.frame < lastFrame) return fail("frame " + w[0] + " comes before the previous line's frame");
     lastFrame = e.frame;
@@ -174,31 +173,17 @@ bool pressButton(Scene& scene, const std::string& what, std::string& error) {
 
 std::vector<const ScriptEvent*> ScriptPlayer::apply(std::uint64_t frame, TouchTracker& touches) {
   std::vector<const ScriptEvent*> presses;
-  const auto& ev = script_.events();
-  while (next_ < ev.size() && ev[next_].frame <= frame) {
-    const ScriptEvent& e = ev[next_++];
-    Vec2& last = last_[e.finger];
-    switch (e.kind) {
-      case ScriptEvent::Kind::Began: touches.down(e.finger, last = e.position); break;
-      case ScriptEvent::Kind::Moved: touches.move(e.finger, last = e.position); break;
-      case ScriptEvent::Kind::Stationary: break;
-      case ScriptEvent::Kind::Ended:
-        if (e.hasPosition) last = e.position;
-        touches.up(e.finger, last);
-        break;
-      case ScriptEvent::Kind::Cancelled: touches.cancel(e.finger); break;
-      case ScriptEvent::Kind::Back: touches.pressBack(); break;
-      case ScriptEvent::Kind::Press:
-      case ScriptEvent::Kind::Sound:
-      case ScriptEvent::Kind::Vibration: presses.push_back(&e); break;
-    }
+  const std::size_t from = next_;
+  const std::vector<ScriptEvent> due = take(frame);
+  for (std::size_t i = 0; i < due.size(); ++i) {
+    touches.apply(due[i]);
+    const ScriptEvent& e = script_.events()[from + i];
+    if (e.kind == ScriptEvent::Kind::Press || e.kind == ScriptEvent::Kind::Sound ||
+        e.kind == ScriptEvent::Kind::Vibration)
+      presses.push_back(&e);
   }
   return presses;
 }
-
-}  // namespace crowdrun
-
-namespace crowdrun {
 
 std::vector<ScriptEvent> ScriptPlayer::take(std::uint64_t frame) {
   std::vector<ScriptEvent> out;

@@ -20,23 +20,15 @@
 #include <string>
 #include <vector>
 
+#include "platform/input.h"
 #include "platform/math.h"
 
 namespace crowdrun {
 
 class Scene;
-class TouchTracker;
 
-struct ScriptEvent {
-  enum class Kind { Began, Moved, Stationary, Ended, Cancelled, Press, Back, Sound, Vibration };
-  std::uint64_t frame = 0;
-  Kind kind = Kind::Began;
-  int finger = 0;
-  Vec2 position{0.0f};
-  bool hasPosition = false;
-  std::string what;  // Press: operation or object name
-  int line = 0;
-};
+// A script's line is one input event, numbered with its frame.
+using ScriptEvent = InputEvent;
 
 class InputScript {
  public:

@@ -1,5 +1,5 @@
-// run start: what a headless run and a window share before their first frame — the scene data,
-// the store, the `--set` values and the chosen level — and how either presses scripted buttons
+// run start: what a run needs before its first frame — the scene data, the store, the `--set`
+// values and the chosen level — and the presses and switch flips input events ask for
 #pragma once
 
 #include <cstdint>
@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/input.h"
 #include "platform/store.h"
 
 namespace crowdrun {
@@ -58,10 +59,10 @@ void prepareStore(const RunSetup& setup, PreferenceStore& store);
 // The sound and vibration switches as the window's pause panel flips them, between two frames:
 // through the game's settings when the scene has them (their pictures change too), else in the
 // store (and, for the sound, the sound's pause) directly, as the settings would at their next start.
-// `which` is ScriptEvent::Kind::Sound or ::Vibration; each flip is a "switch" event.
-void flipSwitch(int which, Context& ctx);
+// `which` is InputEvent::Kind::Sound or ::Vibration; each flip is a "switch" event.
+void flipSwitch(InputEvent::Kind which, Context& ctx);
 // Whether the switch is on now (as the store has it).
-bool switchOn(int which, const Context& ctx);
+bool switchOn(InputEvent::Kind which, const Context& ctx);
 
 // Presses each button named in `presses` (see pressButton); one that finds nothing to press is
 // recorded as a "press failed" event and a log line, and the run goes on.
