@@ -187,10 +187,10 @@ int runPlay(const PlayOptions& o, std::ostream& err, PlayOutcome* outcome) {
   Engine engine(services);
   ads.onShown = [&events](std::string_view what) { events.record("advert shown", {{"advert", std::string(what)}}); };
   // The game scene's load says which level it is, as the headless run's does.
-  engine.onSceneLoaded = [](Scene& s, std::vector<std::pair<std::string, std::string>>& fields) {
+  engine.onSceneLoaded = [](Scene& s, EventFields& fields) {
     if (s.index() != kGameScene) return;
     if (GameManager* gm = GameManager::instance.get()) {
-      fields.emplace_back("level", std::to_string(gm->levelNo));
+      fields.emplace_back("level", gm->levelNo);
       fields.emplace_back("kind", levelKindName(levelKind(gm->levelNo)));
     }
   };

@@ -146,7 +146,7 @@ void platorm::onFrame() {
     store().setInt(keys::Cash, cash);
     makecoin();
     checkcoins = false;
-    ctx().events().record("coins paid", {{"amount", std::to_string(coins)}, {"cash", std::to_string(cash)}});
+    ctx().events().record("coins paid", {{"amount", coins}, {"cash", cash}});
   }
 
   // Until the arena is reached the gauges follow the crowd and the enemy count.
@@ -200,8 +200,8 @@ void platorm::onTriggerEnter(GameObject& other) {
         if (Behaviour* steering = member->behaviourNamed("SwipeDetector")) steering->setEnabled(false);
     if (!bonusReported_) {
       bonusReported_ = true;
-      ctx().events().record("arena entered", {{"crowd", std::to_string(crowd ? crowd->childCount() : 0)}});
-      ctx().events().record("level won", {{"level", std::to_string(GameManager::instance->levelNo)}});
+      ctx().events().record("arena entered", {{"crowd", crowd ? crowd->childCount() : 0}});
+      ctx().events().record("level won", {{"level", GameManager::instance->levelNo}});
     }
     return;
   }
@@ -226,7 +226,7 @@ void platorm::onTriggerEnter(GameObject& other) {
     enemyteam[static_cast<std::size_t>(n)] = scene().findWithTag(tags::Enemy);
   }
   log("hittedplatform");
-  ctx().events().record("arena entered", {{"crowd", std::to_string(comm ? comm->childCount() : 0)}});
+  ctx().events().record("arena entered", {{"crowd", comm ? comm->childCount() : 0}});
 }
 
 // ---- timed routines: the battle race ----------------------------------------------------------
@@ -248,7 +248,7 @@ Routine platorm::delete_() {
       member->setActive(false);
       if (enemy* chaser = enemy::instance.get()) chaser->checkwaypoint();
       log("playerkilleddddd");
-      ctx().events().record("knocked out", {{"side", "crowd"}, {"left", std::to_string(standing(comm.get()))}});
+      ctx().events().record("knocked out", {{"side", "crowd"}, {"left", standing(comm.get())}});
     }
     --z;
   }
@@ -289,7 +289,7 @@ Routine platorm::dead() {
       foe->setActive(false);
     }
     log("desstroyexdddddddddddddddddddddddd");
-    ctx().events().record("knocked out", {{"side", "enemy"}, {"left", std::to_string(standing(enemys.get()))}});
+    ctx().events().record("knocked out", {{"side", "enemy"}, {"left", standing(enemys.get())}});
     ++i;
   }
 }
@@ -315,7 +315,7 @@ Routine platorm::timer() {
 Routine platorm::wonnn() {
   if (gameended22) co_return;
   GameManager& level = *GameManager::instance.operator->();
-  ctx().events().record("level won", {{"level", std::to_string(level.levelNo)}});
+  ctx().events().record("level won", {{"level", level.levelNo}});
   show(level.fog, false);
   show(level.fog2, false);
   cue(&SoundManager::crowd);
@@ -341,7 +341,7 @@ Routine platorm::wonnn() {
 
 Routine platorm::loseee() {
   if (gameended22) co_return;
-  ctx().events().record("level lost", {{"level", std::to_string(GameManager::instance->levelNo)}});
+  ctx().events().record("level lost", {{"level", GameManager::instance->levelNo}});
   cue(&SoundManager::crowd);
   show(loseani, true);
   switchCamera(towin, true);

@@ -121,12 +121,12 @@ int runSim(const SimOptions& given, std::ostream& out, std::ostream& err) {
   std::vector<LevelRecord> levels;
   bool capturePending = false;
   std::uint64_t loadedAt = 0;  // the level's values are read once its first frame has run its starts
-  engine.onSceneLoaded = [&](Scene& s, std::vector<std::pair<std::string, std::string>>& fields) {
+  engine.onSceneLoaded = [&](Scene& s, EventFields& fields) {
     if (s.index() != kGameScene) return;
     capturePending = true;
     loadedAt = engine.time().frameCount;
     if (GameManager* gm = GameManager::instance.get()) {
-      fields.emplace_back("level", std::to_string(gm->levelNo));
+      fields.emplace_back("level", gm->levelNo);
       fields.emplace_back("kind", levelKindName(levelKind(gm->levelNo)));
     }
   };

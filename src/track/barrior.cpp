@@ -34,9 +34,7 @@ void barrior::onTriggerEnter(GameObject& other) {
   scene().instantiate(arena.splash2, other.position(), kIdentity);
   SoundManager::Instance->soundplay(SoundManager::Instance->enemydeath);
   scene().destroy(other);
-  if (inCrowd)
-    ctx().events().record("member lost",
-                          {{"cause", std::string(cause())}, {"left", std::to_string(membersLeft(crowd))}});
+  if (inCrowd) ctx().events().record("member lost", {{"cause", std::string(cause())}, {"left", membersLeft(crowd)}});
 }
 
 std::string_view barrior::cause() const {

@@ -25,7 +25,7 @@ void collectablecoin::onTriggerEnter(GameObject& other) {
   const int cash = store().getInt(keys::Cash) + kWorth;
   store().setInt(keys::Cash, cash);
   log("coin collected, cash " + std::to_string(cash));
-  ctx().events().record("coin taken", {{"cash", std::to_string(cash)}});
+  ctx().events().record("coin taken", {{"cash", cash}});
   scene().destroy(gameObject());
 }
 

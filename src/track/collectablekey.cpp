@@ -26,7 +26,7 @@ void collectablekey::onTriggerEnter(GameObject& other) {
   store().setInt(keys::Keys, held);
   store().setInt(keys::NoOfKey, 1);
   log("key collected, keys " + std::to_string(held));
-  ctx().events().record("key taken", {{"keys", std::to_string(held)}});
+  ctx().events().record("key taken", {{"keys", held}});
   scene().destroy(gameObject());
 }
 
