@@ -396,7 +396,10 @@ void platorm::btn() {
 
 void platorm::btnreload() {
   ctx().scenes->loadScene(ctx().scenes->activeSceneIndex());
-  if (Testing* ads = Testing::instance.get()) ads->showInter();
+  if (Testing* ads = Testing::instance.get())
+    ads->showInter();
+  else
+    ctx().events().record("advert requested", {{"advert", "interstitial"}, {"result", "no advertising here"}});
 }
 
 }  // namespace crowdrun

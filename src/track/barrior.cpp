@@ -27,7 +27,10 @@ void barrior::onTriggerEnter(GameObject& other) {
   // Already knocked out this frame (its removal takes effect at the end of the frame): a second
   // barrier in the same step finds nothing left to knock out.
   if (other.destroyRequested()) return;
-  if (setting::instance->vibration) ctx().device().vibrate();
+  if (setting::instance->vibration) {
+    ctx().device().vibrate();
+    ctx().events().record("vibration", {{"cause", "barrier"}});
+  }
   platorm& arena = *platorm::instance.operator->();
   GameObject* crowd = arena.playerrrr.get();
   const bool inCrowd = crowd && other.parent() == crowd;  // not one a chaser has already taken
