@@ -16,6 +16,7 @@
 #include "platform/scene.h"
 #include "platform/store.h"
 #include "sim/campaign.h"
+#include "sim/run_trace.h"
 #include "sim/text_escape.h"
 
 namespace crowdrun {
@@ -157,6 +158,7 @@ std::string reportText(const ReportParts& parts) {
     }
     report["crowd"] = std::move(crowd);
   }
+  if (parts.trace) report["trace"] = parts.trace->samples();
 
   // Every text above is valid UTF-8; should one slip through, it is replaced, never a stop.
   return report.dump(2, ' ', false, json::error_handler_t::replace) + "\n";

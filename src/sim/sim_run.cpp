@@ -16,6 +16,7 @@
 #include "sim/input_script.h"
 #include "sim/recording_header.h"
 #include "sim/run_report.h"
+#include "sim/run_trace.h"
 #include "sim/shopper.h"
 #include "sim/text_escape.h"
 
@@ -61,6 +62,10 @@ int runSim(const SimOptions& given, std::ostream& out, std::ostream& err) {
                               : (o.campaign ? kCampaignFrames : 600);
   if (o.campaign && !o.autopilot) {
     err << "crowdrun sim: --campaign needs --autopilot (someone has to press the buttons)\n";
+    return 2;
+  }
+  if (o.traceEvery < 0 || o.traceEvery > kMaxSimFrames) {
+    err << "crowdrun sim: --trace must be from 1 to " << kMaxSimFrames << ", got " << o.traceEvery << "\n";
     return 2;
   }
   if (o.levelsPlayed < 0) {
@@ -147,6 +152,7 @@ int runSim(const SimOptions& given, std::ostream& out, std::ostream& err) {
   if (pilot && o.shop) pilot->setShopper(&shopper);
   std::unique_ptr<CampaignTracker> campaign =
       o.campaign ? std::make_unique<CampaignTracker>(o.levelsPlayed, &err) : nullptr;
+  std::unique_ptr<RunTrace> trace = o.traceEvery > 0 ? std::make_unique<RunTrace>(o.traceEvery) : nullptr;
   std::int64_t ran = 0;
   for (; ran < frames; ++ran) {
     const std::uint64_t frame = engine.time().frameCount + 1;
@@ -170,6 +176,7 @@ int runSim(const SimOptions& given, std::ostream& out, std::ostream& err) {
       err << "crowdrun sim: " << engine.lastError() << "\n";
       return 2;
     }
+    if (trace) trace->afterFrame(*engine.scene(), engine.time().frameCount, engine.time().time);
     if (device.quitRequested || (campaign && campaign->afterFrame(events, *store, engine.time().frameCount))) {
       ++ran;
       break;
@@ -198,6 +205,7 @@ int runSim(const SimOptions& given, std::ostream& out, std::ostream& err) {
   parts.saved = saved;
   parts.quit = device.quitRequested;
   parts.scene = engine.scene();
+  parts.trace = trace.get();
   if (!writeReport(o.report, reportText(parts), out, err)) return 2;
   return status;
 }
