@@ -29,7 +29,7 @@ void barrior::onTriggerEnter(GameObject& other) {
   if (other.destroyRequested()) return;
   if (setting::instance->vibration) {
     ctx().device().vibrate();
-    ctx().events().record("vibration", {{"cause", "barrier"}});
+    ctx().events().record("vibration", {{"cause", cause()}});
   }
   platorm& arena = *platorm::instance.operator->();
   GameObject* crowd = arena.playerrrr.get();

@@ -3,6 +3,9 @@
 #include <cstdint>
 #include <fstream>
 #include <map>
+#include <regex>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -223,6 +226,63 @@ TEST(RunTrace, SamplesTheCameraAndEveryMemberEveryNFrames) {
 
   o.traceEvery = 0;
   EXPECT_FALSE(testsupport::simReport(o).contains("trace"));
+}
+
+// The README's reference of the report: its example is a report of the run it names, field for
+// field at the top and in its first level, and its table lists every kind of event a run records.
+TEST(RunReportReadme, ListsEveryFieldAndEventARunReports) {
+  std::ifstream readme(std::string(CROWDRUN_TEST_DATA) + "/../../README.md");
+  ASSERT_TRUE(readme) << "README.md";
+  std::string line, example;
+  std::set<std::string> listed;
+  bool inSection = false, inExample = false;
+  const std::regex kindCell("`([^`]+)`");
+  while (std::getline(readme, line)) {
+    if (line.rfind("## ", 0) == 0 || line.rfind("### ", 0) == 0) inSection = line == "### The report";
+    if (!inSection) continue;
+    if (line.rfind("```", 0) == 0) {
+      inExample = line == "```json";
+      continue;
+    }
+    if (inExample) example += line + "\n";
+    if (line.rfind("| `", 0) == 0) {
+      const std::string cell = line.substr(1, line.find('|', 1) - 1);
+      for (std::sregex_iterator it(cell.begin(), cell.end(), kindCell), end; it != end; ++it) listed.insert((*it)[1]);
+    }
+  }
+  ASSERT_FALSE(example.empty()) << "no example under '### The report'";
+  const json shown = json::parse(example);
+
+  SimOptions o;
+  o.level = 1;
+  o.autopilot = true;
+  o.frames = 600;
+  o.traceEvery = 600;
+  const json r = testsupport::simReport(o);
+  std::vector<std::string> keys, shownKeys;
+  for (const auto& [k, v] : r.items()) keys.push_back(k);
+  for (const auto& [k, v] : shown.items()) shownKeys.push_back(k);
+  EXPECT_EQ(std::set<std::string>(shownKeys.begin(), shownKeys.end()), std::set<std::string>(keys.begin(), keys.end()));
+  EXPECT_EQ(shown.at("levels"), r.at("levels"));
+  EXPECT_EQ(shown.at("trace").at(0).at("camera"), r.at("trace").at(0).at("camera"));
+
+  // Kinds recorded by a long autopilot run, a scripted run with the switches and a shop run.
+  std::set<std::string> recorded;
+  const json longRun = ninetySeconds(1);
+  for (const json& e : longRun.at("events")) recorded.insert(e.at("event").get<std::string>());
+  SimOptions shop;
+  shop.level = 1;
+  shop.autopilot = true;
+  shop.shop = true;
+  shop.seconds = 30;
+  StoreSetting cash;
+  cash.key = "cash";
+  cash.intValue = 2000;
+  shop.sets = {cash};
+  const json shopRun = testsupport::simReport(shop);
+  for (const json& e : shopRun.at("events")) recorded.insert(e.at("event").get<std::string>());
+  ASSERT_GT(recorded.size(), 15u);
+  for (const std::string& kind : recorded) EXPECT_TRUE(listed.count(kind)) << "'" << kind << "' is not in the README";
 }
 
 }  // namespace
