@@ -3,6 +3,7 @@
 
 #include <charconv>
 #include <cstdio>
+#include <ostream>
 
 #include "platform/time.h"
 
@@ -66,16 +67,25 @@ bool EventValue::operator==(const EventValue& o) const {
   return text_ == o.text_;
 }
 
-const EventValue* Event::value(std::string_view name) const {
-  for (const auto& [k, v] : fields)
-    if (k == name) return &v;
-  return nullptr;
+std::ostream& operator<<(std::ostream& out, const EventValue& v) {
+  if (v.type() == EventValue::Type::Text) return out << '"' << v.text() << '"';
+  return out << v.toText();
 }
 
-std::string Event::field(std::string_view name) const {
-  const EventValue* v = value(name);
-  return v ? v->toText() : std::string();
+bool Event::has(std::string_view name) const {
+  for (const auto& [k, v] : fields)
+    if (k == name) return true;
+  return false;
 }
+
+const EventValue& Event::value(std::string_view name) const {
+  static const EventValue kMissing;
+  for (const auto& [k, v] : fields)
+    if (k == name) return v;
+  return kMissing;
+}
+
+std::string Event::field(std::string_view name) const { return value(name).toText(); }
 
 void EventLog::record(std::string kind, EventFields fields) {
   Event e;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <iosfwd>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -69,7 +70,8 @@ class EventValue {
   const std::string& text() const { return text_; }  // empty unless a text
   std::string toText() const;                        // 23, 0.6, true, or the text itself
 
-  bool operator==(const EventValue& o) const;
+  bool operator==(const EventValue& o) const;  // of the same type and value: 23 is not "23"
+  friend std::ostream& operator<<(std::ostream& out, const EventValue& v);  // 23, 0.6, true, "text"
 
  private:
   Type type_ = Type::Text;
@@ -88,7 +90,8 @@ struct Event {
   std::string kind;
   EventFields fields;  // name, value, in the order recorded
 
-  const EventValue* value(std::string_view name) const;  // null when the event has no such field
+  bool has(std::string_view name) const;
+  const EventValue& value(std::string_view name) const;  // the empty text when the event has no such field
   std::string field(std::string_view name) const;        // the value as text; empty when missing
 };
 

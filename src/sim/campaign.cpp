@@ -14,8 +14,8 @@ namespace {
 
 // A whole-number field of an event, or `otherwise` when it has none.
 int number(const Event& e, std::string_view name, int otherwise) {
-  const EventValue* v = e.value(name);
-  return v && v->type() == EventValue::Type::Integer ? static_cast<int>(v->integer()) : otherwise;
+  const EventValue& v = e.value(name);
+  return v.type() == EventValue::Type::Integer ? static_cast<int>(v.integer()) : otherwise;
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include "platform/log.h"
 
 #include <cstdint>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -40,13 +41,13 @@ TEST(Log, KeepsTheMostRecentLinesAndTheSinkSeesEvery) {
 
 TEST(EventLog, KeepsEveryEventUnlessToldToKeepRecentOnes) {
   EventLog events;
-  for (int i = 0; i < 3000; ++i) events.record("tick", {{"n", std::to_string(i)}});
+  for (int i = 0; i < 3000; ++i) events.record("tick", {{"n", i}});
   EXPECT_EQ(events.events().size(), 3000u);
   events.setKeep(100);
   ASSERT_EQ(events.events().size(), 100u);
   events.record("tock");
   ASSERT_EQ(events.events().size(), 100u);
-  EXPECT_EQ(events.events().front().field("n"), "2901");
+  EXPECT_EQ(events.events().front().value("n"), 2901);
   EXPECT_EQ(events.events().back().kind, "tock");
 }
 
@@ -84,12 +85,17 @@ TEST(EventValue, KeepsTheTypeItWasMadeWith) {
   EventLog events;
   events.record("member lost", {{"left", 2}, {"cause", "barrier"}, {"shielded", false}});
   const Event& e = events.events().back();
-  ASSERT_NE(e.value("left"), nullptr);
-  EXPECT_EQ(e.value("left")->integer(), 2);
-  EXPECT_EQ(e.field("left"), "2");
+  EXPECT_TRUE(e.has("left"));
+  EXPECT_EQ(e.value("left"), 2);
+  EXPECT_EQ(e.value("left").integer(), 2);
+  EXPECT_EQ(e.value("left"), 2);
   EXPECT_EQ(e.field("shielded"), "false");
-  EXPECT_EQ(e.value("missing"), nullptr);
+  EXPECT_FALSE(e.has("missing"));
+  EXPECT_EQ(e.value("missing"), "");
   EXPECT_EQ(e.field("missing"), "");
+  std::ostringstream shown;
+  shown << e.value("left") << " " << e.value("cause") << " " << e.value("shielded");
+  EXPECT_EQ(shown.str(), "2 \"barrier\" false");
 }
 
 }  // namespace
