@@ -233,7 +233,7 @@ void Campaign(benchmark::State& state) {
     GameData::addScenes(engine, gameData());
     int loadsOfLevel = 0;
     bool wrapped = false;
-    engine.onSceneLoaded = [&](Scene& scene, std::vector<std::pair<std::string, std::string>>&) {
+    engine.onSceneLoaded = [&](Scene& scene, EventFields&) {
       if (scene.index() != kGameScene) return;
       GameManager* gm = GameManager::instance.get();
       const int level = gm ? gm->levelNo : 0;

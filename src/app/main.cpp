@@ -140,6 +140,8 @@ int main(int argc, char** argv) {
   simCmd->add_option("--levels", sim.levelsDir, "folder of the level layouts 01.json .. 32.json");
   simCmd->add_option("--report", sim.report, "where the JSON report goes ('-' for standard output)");
   simCmd->add_flag("--log", sim.log, "include the diagnostic log in the report");
+  simCmd->add_option("--trace", sim.traceEvery, "every N frames, the camera and each crowd member in the report")
+      ->check(CLI::Range(std::int64_t{1}, kMaxSimFrames));
   auto* inputOpt =
       simCmd->add_option("--input", sim.input,
                          "an input script to play (frame-numbered touches and presses); a recording made by "

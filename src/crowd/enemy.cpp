@@ -60,6 +60,10 @@ void enemy::onTriggerEnter(GameObject& other) {
 
   attacked = true;
   platorm& arena = *platorm::instance.operator->();
+  if (!arena.com)
+    ctx().events().record("battle started", {{"enemy", gameObject().name()},
+                                             {"crowd", arena.comm ? arena.comm->childCount() : 0},
+                                             {"enemies", arena.noofenemy}});
   arena.attack = 1;
   if (asdzxc::instance) w = asdzxc::instance->a;
   arena.com = true;

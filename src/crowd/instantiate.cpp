@@ -1,7 +1,6 @@
 // cannon-level spawner: the wave of runners and the win at its end
 #include "crowd/instantiate.h"
 
-#include <cstdio>
 #include <string>
 
 #include "level/GameManager.h"
@@ -14,12 +13,6 @@ namespace {
 // The lane the runners come down, across x.
 constexpr float kLaneLeft = 1075.0f;
 constexpr float kLaneRight = 1105.0f;
-
-std::string decimals(float v) {
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%.3f", static_cast<double>(v));
-  return buf;
-}
 }  // namespace
 
 void instantiate::bindFields(FieldBinder& f) { f.field("enemyy", enemyy); }
@@ -35,7 +28,7 @@ Routine instantiate::spawn() {
     posx = random().range(kLaneLeft, kLaneRight);
     const Vec3 here = gameObject().position();
     scene().instantiate(enemyy, Vec3{posx, here.y, here.z}, kIdentity);
-    ctx().events().record("runner spawned", {{"x", decimals(posx)}});
+    ctx().events().record("runner spawned", {{"x", posx}});
     co_await waitSeconds(3.0);
   }
   co_await waitSeconds(6.0);
@@ -46,7 +39,7 @@ Routine instantiate::spawn() {
   switchCamera(level.cam2, false);
   platorm& arena = *platorm::instance.operator->();
   arena.Win->setActive(true);
-  ctx().events().record("level won", {{"level", std::to_string(level.levelNo)}});
+  ctx().events().record("level won", {{"level", level.levelNo}});
   arena.asssd();
 }
 

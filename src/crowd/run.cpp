@@ -41,7 +41,7 @@ void run::onTriggerEnter(GameObject& other) {
     store().setInt(keys::Cash, cash);
     SoundManager& sounds = *SoundManager::Instance.operator->();
     sounds.soundplay(sounds.enemydeath);
-    ctx().events().record("runner shot", {{"cash", std::to_string(cash)}});
+    ctx().events().record("runner shot", {{"cash", cash}});
     scene().destroy(gameObject());
   } else if (other.compareTag(tags::Cannon)) {
     ctx().events().record("runner reached the cannon");

@@ -126,7 +126,7 @@ void platorm::onFrame() {
     store().setInt(keys::Cash, cash);
     makecoin();
     checkcoins = false;
-    ctx().events().record("coins paid", {{"amount", std::to_string(coins)}, {"cash", std::to_string(cash)}});
+    ctx().events().record("coins paid", {{"amount", coins}, {"cash", cash}});
   }
 
   // Until the arena is reached the gauges follow the crowd and the enemy count.
@@ -180,8 +180,8 @@ void platorm::onTriggerEnter(GameObject& other) {
         if (Behaviour* steering = member->behaviourNamed(SwipeDetector::kClassName)) steering->setEnabled(false);
     if (!bonusReported_) {
       bonusReported_ = true;
-      ctx().events().record("arena entered", {{"crowd", std::to_string(crowd ? crowd->childCount() : 0)}});
-      ctx().events().record("level won", {{"level", std::to_string(GameManager::instance->levelNo)}});
+      ctx().events().record("arena entered", {{"crowd", crowd ? crowd->childCount() : 0}});
+      ctx().events().record("level won", {{"level", GameManager::instance->levelNo}});
     }
     return;
   }
@@ -206,7 +206,7 @@ void platorm::onTriggerEnter(GameObject& other) {
     enemyteam[static_cast<std::size_t>(n)] = scene().findWithTag(tags::Enemy);
   }
   log("hittedplatform");
-  ctx().events().record("arena entered", {{"crowd", std::to_string(comm ? comm->childCount() : 0)}});
+  ctx().events().record("arena entered", {{"crowd", comm ? comm->childCount() : 0}});
 }
 
 // ---- timed routines: the battle race ----------------------------------------------------------
@@ -228,7 +228,7 @@ Routine platorm::delete_() {
       member->setActive(false);
       if (enemy* chaser = enemy::instance.get()) chaser->checkwaypoint();
       log("playerkilleddddd");
-      ctx().events().record("knocked out", {{"side", "crowd"}, {"left", std::to_string(standing(comm.get()))}});
+      ctx().events().record("knocked out", {{"side", "crowd"}, {"left", standing(comm.get())}});
     }
     --z;
   }
@@ -269,7 +269,7 @@ Routine platorm::dead() {
       foe->setActive(false);
     }
     log("desstroyexdddddddddddddddddddddddd");
-    ctx().events().record("knocked out", {{"side", "enemy"}, {"left", std::to_string(standing(enemys.get()))}});
+    ctx().events().record("knocked out", {{"side", "enemy"}, {"left", standing(enemys.get())}});
     ++i;
   }
 }
@@ -294,7 +294,7 @@ Routine platorm::timer() {
 Routine platorm::wonnn() {
   if (gameended22) co_return;
   GameManager& level = *GameManager::instance.operator->();
-  ctx().events().record("level won", {{"level", std::to_string(level.levelNo)}});
+  ctx().events().record("level won", {{"level", level.levelNo}});
   show(level.fog, false);
   show(level.fog2, false);
   cue(&SoundManager::crowd);
@@ -319,7 +319,7 @@ Routine platorm::wonnn() {
 
 Routine platorm::loseee() {
   if (gameended22) co_return;
-  ctx().events().record("level lost", {{"level", std::to_string(GameManager::instance->levelNo)}});
+  ctx().events().record("level lost", {{"level", GameManager::instance->levelNo}});
   cue(&SoundManager::crowd);
   show(loseani, true);
   switchCamera(towin, true);
@@ -373,7 +373,10 @@ void platorm::btn() {
 
 void platorm::btnreload() {
   ctx().scenes->loadScene(ctx().scenes->activeSceneIndex());
-  if (Testing* ads = Testing::instance.get()) ads->showInter();
+  if (Testing* ads = Testing::instance.get())
+    ads->showInter();
+  else
+    ctx().events().record("advert requested", {{"advert", "interstitial"}, {"result", "no advertising here"}});
 }
 
 }  // namespace crowdrun

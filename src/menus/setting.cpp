@@ -42,12 +42,14 @@ void setting::onStart() {
 void setting::settingss() {
   if (!settings && store().getInt(keys::Sound) != 0) {
     ctx().audio().setPaused(false);
+    ctx().events().record("audio paused", {{"paused", false}});
     showPicture(sound, settingson);
     settings = true;
     store().setInt(keys::Sound, 0);
   } else {
     showPicture(sound, settingsoff);
     ctx().audio().setPaused(true);
+    ctx().events().record("audio paused", {{"paused", true}});
     store().setInt(keys::Sound, 1);
     settings = false;
   }

@@ -61,12 +61,30 @@ void LegacyAnimation::crossFade(std::string_view clip, float) {
     }
 }
 
+namespace {
+
+// A sound the game plays goes into the run's events, with the object whose source plays it.
+void recordSound(const AudioSource& source, const std::string& clip, bool loop) {
+  if (!source.owner) return;
+  Context& ctx = source.owner->scene().ctx();
+  if (ctx.services.events)
+    ctx.events().record("sound played", {{"clip", clip}, {"loop", loop}, {"object", source.owner->name()}});
+}
+
+}  // namespace
+
 void AudioSource::play() {
   playing = true;
-  if (out && !clip.empty()) out->play(id, clip, loop);
+  if (out && !clip.empty()) {
+    out->play(id, clip, loop);
+    recordSound(*this, clip, loop);
+  }
 }
 void AudioSource::playOnce(const std::string& oneShot) {
-  if (out && !oneShot.empty()) out->playOnce(id, oneShot);
+  if (out && !oneShot.empty()) {
+    out->playOnce(id, oneShot);
+    recordSound(*this, oneShot, false);
+  }
 }
 void AudioSource::stop() {
   playing = false;

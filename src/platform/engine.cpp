@@ -66,7 +66,7 @@ bool Engine::build(int index) {
   }
   raw->endBuild();
   ++loads_;
-  std::vector<std::pair<std::string, std::string>> fields{{"scene", entry->name}, {"index", std::to_string(index)}};
+  EventFields fields{{"scene", entry->name}, {"index", index}};
   if (onSceneLoaded) onSceneLoaded(*raw, fields);
   ctx_.events().record("scene loaded", std::move(fields));
   return true;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/context.h"
+#include "platform/log.h"
 #include "platform/scene.h"
 
 namespace crowdrun {
@@ -39,7 +40,7 @@ class Engine : public SceneLoader {
   std::uint64_t scenesLoaded() const { return loads_; }
   // Called after every scene load with the new scene, before the "scene loaded" event is
   // recorded; what it adds to `fields` goes into that event (the run's report listens here).
-  std::function<void(Scene&, std::vector<std::pair<std::string, std::string>>& fields)> onSceneLoaded;
+  std::function<void(Scene&, EventFields& fields)> onSceneLoaded;
 
  private:
   bool build(int index);

@@ -1,10 +1,12 @@
 // diagnostic log and the run's event record (what a headless report lists)
 #pragma once
 
+#include <concepts>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <iosfwd>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -44,14 +46,53 @@ class Log {
   std::deque<Line> lines_;
 };
 
+// One value of an event: a whole number, a number, a flag or a text, so the report writes
+// `"left": 2`, `"shielded": true` and `"cause": "barrier"`. Made from any of them as it stands:
+// `record("member lost", {{"left", left}, {"cause", "barrier"}})`.
+class EventValue {
+ public:
+  enum class Type { Integer, Number, Flag, Text };
+
+  EventValue() = default;  // the empty text
+  template <std::integral T>
+  requires(!std::same_as<T, bool>) EventValue(T v) : type_(Type::Integer), integer_(static_cast<std::int64_t>(v)) {}
+  EventValue(double v) : type_(Type::Number), number_(v) {}
+  EventValue(float v);  // as the shortest decimal that reads back as the float: 0.6, not 0.60000002
+  EventValue(bool v) : type_(Type::Flag), flag_(v) {}
+  EventValue(const char* v) : text_(v) {}
+  EventValue(std::string v) : text_(std::move(v)) {}
+  EventValue(std::string_view v) : text_(v) {}
+
+  Type type() const { return type_; }
+  std::int64_t integer() const { return integer_; }  // 0 unless an integer
+  double number() const;                             // an integer or a number as a double, else 0
+  bool flag() const { return flag_; }                // false unless a flag
+  const std::string& text() const { return text_; }  // empty unless a text
+  std::string toText() const;                        // 23, 0.6, true, or the text itself
+
+  bool operator==(const EventValue& o) const;  // of the same type and value: 23 is not "23"
+  friend std::ostream& operator<<(std::ostream& out, const EventValue& v);  // 23, 0.6, true, "text"
+
+ private:
+  Type type_ = Type::Text;
+  std::int64_t integer_ = 0;
+  double number_ = 0.0;
+  bool flag_ = false;
+  std::string text_;
+};
+
+using EventFields = std::vector<std::pair<std::string, EventValue>>;
+
 // One thing that happened in a run: a scene loaded, a panel shown, a knock-out, coins paid ...
 struct Event {
   std::uint64_t frame = 0;
   double time = 0.0;  // game time
   std::string kind;
-  std::vector<std::pair<std::string, std::string>> fields;  // name, value as text
+  EventFields fields;  // name, value, in the order recorded
 
-  std::string field(std::string_view name) const;
+  bool has(std::string_view name) const;
+  const EventValue& value(std::string_view name) const;  // the empty text when the event has no such field
+  std::string field(std::string_view name) const;        // the value as text; empty when missing
 };
 
 // Keeps every event (a headless run reports them all), or with setKeep the most recent only,
@@ -60,7 +101,7 @@ class EventLog {
  public:
   void attach(const Time* time) { time_ = time; }
   const Time* attached() const { return time_; }
-  void record(std::string kind, std::vector<std::pair<std::string, std::string>> fields = {});
+  void record(std::string kind, EventFields fields = {});
   void setKeep(std::size_t events);  // 0: every one
   const std::deque<Event>& events() const { return events_; }
   std::vector<Event> ofKind(std::string_view kind) const;

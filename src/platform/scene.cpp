@@ -156,8 +156,13 @@ bool Scene::invoke(std::string_view operation, std::string_view target, std::str
                 : "object." + std::string(op) + " needs the name of an existing object as its target";
       return false;
     }
-    if (ctx_.services.events)
-      ctx_.events().record("button pressed", {{"operation", std::string(operation)}, {"object", o->name()}});
+    if (ctx_.services.events) {
+      EventFields fields;
+      if (pressed) fields.emplace_back("button", pressed->name());
+      fields.emplace_back("operation", operation);
+      fields.emplace_back("object", o->name());
+      ctx_.events().record("button pressed", std::move(fields));
+    }
     o->setActive(op == "show");
     return true;
   }
@@ -185,9 +190,11 @@ bool Scene::invoke(std::string_view operation, std::string_view target, std::str
     return false;
   }
   if (ctx_.services.events) {
-    std::vector<std::pair<std::string, std::string>> fields{{"operation", std::string(operation)},
-                                                            {"object", b->gameObject().name()}};
-    if (!argument.empty()) fields.emplace_back("argument", std::string(argument));
+    EventFields fields;
+    if (pressed) fields.emplace_back("button", pressed->name());
+    fields.emplace_back("operation", operation);
+    fields.emplace_back("object", b->gameObject().name());
+    if (!argument.empty()) fields.emplace_back("argument", argument);
     ctx_.events().record("button pressed", std::move(fields));
   }
   (*fn)(argument);

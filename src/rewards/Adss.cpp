@@ -36,7 +36,7 @@ void Adss::onFrame() {
     const int keysNow = s.getInt(keys::Keys) + 1;
     s.setInt(keys::Keys, keysNow);
     s.setInt(keys::AdmobReward, 0);
-    ctx().events().record("reward granted", {{"kind", "key"}, {"amount", "1"}, {"keys", std::to_string(keysNow)}});
+    ctx().events().record("reward granted", {{"kind", "key"}, {"amount", 1}, {"keys", keysNow}});
   }
   if (s.getInt(keys::CoinWin) == 1) {
     log("win coins once more");
@@ -47,13 +47,12 @@ void Adss::onFrame() {
     asddxz = GameManager::instance->wincoin;
     platorm::instance->wincoins->get<Text>()->text = std::to_string(asddxz * 2);
     s.setInt(keys::CoinWin, 0);
-    ctx().events().record("reward granted",
-                          {{"kind", "win coins"}, {"amount", std::to_string(wincoin)}, {"cash", std::to_string(cash)}});
+    ctx().events().record("reward granted", {{"kind", "win coins"}, {"amount", wincoin}, {"cash", cash}});
   }
   if (s.getInt(keys::AdmobRewardHealth) == 1) {
     log("weaker enemy, level again");
     s.setInt(keys::Check, 1);
-    ctx().events().record("reward granted", {{"kind", "weaker enemy"}, {"amount", "1"}});
+    ctx().events().record("reward granted", {{"kind", "weaker enemy"}, {"amount", 1}});
     ctx().scenes->loadScene(ctx().scenes->activeSceneIndex());
     s.setInt(keys::AdmobRewardHealth, 0);  // the reload comes after this frame
   }
@@ -63,9 +62,8 @@ void Adss::checkreward(bool asd) {
   if (!asd) return;
   PreferenceStore& s = store();
   auto upgraded = [this, &s](const char* kind, std::string_view key, int before) {
-    ctx().events().record(
-        "reward granted",
-        {{"kind", kind}, {"amount", std::to_string(s.getInt(key) - before)}, {"level", std::to_string(s.getInt(key))}});
+    ctx().events().record("reward granted",
+                          {{"kind", kind}, {"amount", s.getInt(key) - before}, {"level", s.getInt(key)}});
   };
   if (weapvidnet) {
     const int before = s.getInt(keys::Weapon);
@@ -87,7 +85,7 @@ void Adss::checkreward(bool asd) {
     const int cash = s.getInt(keys::Cash) + 400;
     s.setInt(keys::Cash, cash);
     coinvidnet = false;
-    ctx().events().record("reward granted", {{"kind", "coins"}, {"amount", "400"}, {"cash", std::to_string(cash)}});
+    ctx().events().record("reward granted", {{"kind", "coins"}, {"amount", 400}, {"cash", cash}});
   }
 }
 

@@ -107,7 +107,10 @@ void Testing::banner(BannerPosition position) {
 
 void Testing::showbannerbelow() { banner(BannerPosition::Bottom); }
 void Testing::showbannertop() { banner(BannerPosition::Top); }
-void Testing::hidebanner() { ctx().ads().hideBanner(); }
+void Testing::hidebanner() {
+  ctx().ads().hideBanner();
+  ctx().events().record("advert hidden", {{"advert", "banner"}});
+}
 
 void Testing::switchaa() {
   banner(bottom ? BannerPosition::Bottom : BannerPosition::Top);

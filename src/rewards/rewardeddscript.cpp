@@ -48,7 +48,7 @@ void rewardeddscript::btnforreward() {
   refused = keysHeld <= 0;
   if (refused) {
     // No key, no chest: nothing is drawn or paid, and the count stays where it is.
-    ctx().events().record("chest refused", {{"keys", std::to_string(keysHeld)}});
+    ctx().events().record("chest refused", {{"keys", keysHeld}});
     return;
   }
   a = random().range(0, 13);
@@ -56,10 +56,8 @@ void rewardeddscript::btnforreward() {
   const int prize = kPrizes[static_cast<std::size_t>(a)];
   s.setInt(keys::Cash, s.getInt(keys::Cash) + prize);
   const int left = s.getInt(keys::Keys);
-  ctx().events().record("chest opened", {{"draw", std::to_string(a)},
-                                         {"prize", std::to_string(prize)},
-                                         {"keys", std::to_string(left)},
-                                         {"cash", std::to_string(s.getInt(keys::Cash))}});
+  ctx().events().record("chest opened",
+                        {{"draw", a}, {"prize", prize}, {"keys", left}, {"cash", s.getInt(keys::Cash)}});
   if (left == 0) closure->setActive(true);
 }
 

@@ -164,7 +164,7 @@ void SwipeDetector::onTriggerEnter(GameObject& other) {
     body->addRelativeForce(Vec3{0.0f, 1.0f, 0.25f} * 20.0f, ForceMode::Impulse);
   setAnimatorBool(anim::Grounded, false);
   groundornot = false;
-  ctx().events().record("jumped", {{"z", std::to_string(static_cast<int>(gameObject().position().z))}});
+  ctx().events().record("jumped", {{"z", static_cast<int>(gameObject().position().z)}});
 }
 
 void SwipeDetector::onCollisionEnter(const Collision& collision) {

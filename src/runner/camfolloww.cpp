@@ -26,7 +26,7 @@ void camfolloww::onFrame() {
     GameObject& lose = *arena->lose;
     if (!lose.activeSelf()) {
       const int level = GameManager::instance ? GameManager::instance->levelNo : store().getInt(keys::LevelNo);
-      ctx().events().record("level lost", {{"level", std::to_string(level)}});
+      ctx().events().record("level lost", {{"level", level}});
     }
     lose.setActive(true);
     time().timeScale = 0.0f;

@@ -66,12 +66,12 @@ bool RunSession::begin(const FrontEndServices& front, bool gameScene, std::strin
   GameData::addScenes(*engine_, start_.data);
   // The game scene's load says which level it is; the level's values are read once its first
   // frame has run its starts.
-  engine_->onSceneLoaded = [this](Scene& s, std::vector<std::pair<std::string, std::string>>& fields) {
+  engine_->onSceneLoaded = [this](Scene& s, EventFields& fields) {
     if (s.index() != kGameScene) return;
     capturePending_ = true;
     loadedAt_ = engine_->time().frameCount;
     if (GameManager* gm = GameManager::instance.get()) {
-      fields.emplace_back("level", std::to_string(gm->levelNo));
+      fields.emplace_back("level", gm->levelNo);
       fields.emplace_back("kind", levelKindName(levelKind(gm->levelNo)));
     }
   };

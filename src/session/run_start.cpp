@@ -130,8 +130,7 @@ void flipSwitch(InputEvent::Kind which, Context& ctx) {
     if (sound) ctx.audio().setPaused(on);
   }
   if (ctx.services.events)
-    ctx.events().record("switch",
-                        {{"switch", sound ? "sound" : "vibration"}, {"on", switchOn(which, ctx) ? "1" : "0"}});
+    ctx.events().record("switch", {{"switch", sound ? "sound" : "vibration"}, {"on", switchOn(which, ctx)}});
 }
 
 void pressButtons(Scene& scene, const std::vector<std::string>& presses, EventLog& events, Log& log) {

@@ -141,9 +141,7 @@ void StoreManager::buy(int op, int price) {
   if (bought) return;
   if (totalcash < price) {
     showLowCash();
-    ctx().events().record(
-        "purchase refused",
-        {{"row", std::to_string(row)}, {"price", std::to_string(price)}, {"cash", std::to_string(totalcash)}});
+    ctx().events().record("purchase refused", {{"row", row}, {"price", price}, {"cash", totalcash}});
     return;
   }
   const int left = store().getInt(keys::Cash) - price;
@@ -154,10 +152,7 @@ void StoreManager::buy(int op, int price) {
   store().setInt(keyOf(op), 1);
   show(assetpur, true);
   if (NewBehaviourScript* notice = NewBehaviourScript::instance.get()) notice->asd();
-  ctx().events().record("purchase", {{"row", std::to_string(row)},
-                                     {"key", std::string(keyOf(op))},
-                                     {"price", std::to_string(price)},
-                                     {"cash", std::to_string(left)}});
+  ctx().events().record("purchase", {{"row", row}, {"key", std::string(keyOf(op))}, {"price", price}, {"cash", left}});
 }
 
 void StoreManager::showLowCash() {
@@ -189,14 +184,14 @@ void StoreManager::buy17(int price) { buy(17, price); }
 void StoreManager::skin(int k) {
   if (materialcolor* look = materialcolor::instance.get()) look->change = false;
   store().setInt(keys::Mat, k);
-  ctx().events().record("skin chosen", {{"skin", std::to_string(k)}});
+  ctx().events().record("skin chosen", {{"skin", k}});
 }
 
 void StoreManager::prop(int k, bool chosen) {
   for (std::size_t i = 0; i < props.size() && i < static_cast<std::size_t>(kProps); ++i) show(props[i], false);
   if (static_cast<std::size_t>(k - 1) < props.size()) show(props[static_cast<std::size_t>(k - 1)], true);
   store().setInt(keys::Propss, k);
-  if (chosen) ctx().events().record("prop chosen", {{"prop", std::to_string(k)}});
+  if (chosen) ctx().events().record("prop chosen", {{"prop", k}});
 }
 
 void StoreManager::onemat() { skin(1); }

@@ -1,7 +1,6 @@
 // upgrade levels
 #include "shop/UpgradeLevels.h"
 
-#include <charconv>
 #include <string>
 
 #include "core/keys.h"
@@ -11,16 +10,6 @@
 #include "shop/StoreManager.h"
 
 namespace crowdrun {
-
-namespace {
-
-std::string floatText(float f) {
-  char buf[32];
-  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, f);
-  return ec == std::errc() ? std::string(buf, end) : std::to_string(f);
-}
-
-}  // namespace
 
 void UpgradeLevels::bindOperations(OperationTable& ops) {
   ops.add("addshield", [this] { addshield(); });
@@ -80,11 +69,11 @@ void UpgradeLevels::assignthing(int /*i*/) {
 void UpgradeLevels::record(std::string_view path, int paid) {
   ctx().events().record("upgrade", {{"kind", std::string(kind_.name)},
                                     {"path", std::string(path)},
-                                    {"level", std::to_string(weapon)},
-                                    {"paid", std::to_string(paid)},
-                                    {"price", std::to_string(store().getInt(kind_.priceKey))},
-                                    {"power", floatText(store().getFloat(kind_.powerKey))},
-                                    {"cash", std::to_string(store().getInt(keys::Cash))}});
+                                    {"level", weapon},
+                                    {"paid", paid},
+                                    {"price", store().getInt(kind_.priceKey)},
+                                    {"power", store().getFloat(kind_.powerKey)},
+                                    {"cash", store().getInt(keys::Cash)}});
 }
 
 }  // namespace crowdrun

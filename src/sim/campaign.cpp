@@ -12,18 +12,10 @@ namespace crowdrun {
 
 namespace {
 
-std::string field(const Event& e, std::string_view name) {
-  for (const auto& [k, v] : e.fields)
-    if (k == name) return v;
-  return {};
-}
-
-int number(const std::string& text, int otherwise) {
-  try {
-    return text.empty() ? otherwise : std::stoi(text);
-  } catch (...) {
-    return otherwise;
-  }
+// A whole-number field of an event, or `otherwise` when it has none.
+int number(const Event& e, std::string_view name, int otherwise) {
+  const EventValue& v = e.value(name);
+  return v.type() == EventValue::Type::Integer ? static_cast<int>(v.integer()) : otherwise;
 }
 
 }  // namespace
@@ -62,10 +54,10 @@ bool CampaignTracker::afterFrame(const EventLog& events, const PreferenceStore& 
         done_ = true;
         return true;
       }
-      if (field(e, "scene") != "game") continue;
+      if (e.field("scene") != "game") continue;
       CampaignLevel l;
-      l.level = number(field(e, "level"), 0);
-      l.kind = field(e, "kind");
+      l.level = number(e, "level", 0);
+      l.kind = e.field("kind");
       l.cashBefore = store.getInt(keys::Cash);
       l.firstFrame = e.frame;
       levels_.push_back(std::move(l));
@@ -77,7 +69,7 @@ bool CampaignTracker::afterFrame(const EventLog& events, const PreferenceStore& 
     if ((e.kind == "level won" || e.kind == "level lost") && l.outcome == "unfinished")
       l.outcome = e.kind == "level won" ? "won" : "lost";
     else if (e.kind == "arena entered" && l.crowdAtArena < 0)
-      l.crowdAtArena = number(field(e, "crowd"), -1);
+      l.crowdAtArena = number(e, "crowd", -1);
     else if (e.kind == "member lost")
       ++l.membersLost;
   }

@@ -17,6 +17,7 @@
 #include "platform/store.h"
 #include "session/text_escape.h"
 #include "sim/campaign.h"
+#include "sim/run_trace.h"
 
 namespace crowdrun {
 
@@ -36,12 +37,22 @@ json floatJson(float f) {
   return d;
 }
 
+json valueJson(const EventValue& v) {
+  switch (v.type()) {
+    case EventValue::Type::Integer: return v.integer();
+    case EventValue::Type::Number: return std::isfinite(v.number()) ? json(v.number()) : json(nullptr);
+    case EventValue::Type::Flag: return v.flag();
+    case EventValue::Type::Text: break;
+  }
+  return validUtf8(v.text());
+}
+
 json eventJson(const Event& e) {
   json j;
   j["frame"] = e.frame;
   j["time"] = std::round(e.time * 1e6) / 1e6;
   j["event"] = validUtf8(e.kind);
-  for (const auto& [k, v] : e.fields) j[validUtf8(k)] = validUtf8(v);
+  for (const auto& [k, v] : e.fields) j[validUtf8(k)] = valueJson(v);
   return j;
 }
 
@@ -77,11 +88,11 @@ std::string reportText(const ReportParts& parts) {
   json report;
   report["seed"] = parts.seed;
   report["frames"] = parts.frames;
-  report["seconds"] = std::round(parts.gameTime * 1e6) / 1e6;
-  if (!parts.levels->empty()) {
-    for (auto it = parts.levels->front().values.begin(); it != parts.levels->front().values.end(); ++it)
-      report[it.key()] = it.value();
-  }
+  // How long the run was at 60 frames a second, and how far the game's clock went in that time
+  // (less: the game stops its clock while a win or loss panel is up).
+  report["runSeconds"] = std::round(static_cast<double>(parts.frames) / 60.0 * 1e6) / 1e6;
+  report["gameSeconds"] = std::round(parts.gameTime * 1e6) / 1e6;
+  // Each level played, in order, with its values: the one place they are reported.
   json played = json::array();
   for (const auto& l : *parts.levels) {
     json j = l.values;
@@ -147,6 +158,7 @@ std::string reportText(const ReportParts& parts) {
     }
     report["crowd"] = std::move(crowd);
   }
+  if (parts.trace) report["trace"] = parts.trace->samples();
 
   // Every text above is valid UTF-8; should one slip through, it is replaced, never a stop.
   return report.dump(2, ' ', false, json::error_handler_t::replace) + "\n";

@@ -16,6 +16,7 @@ namespace crowdrun {
 class CampaignTracker;
 class EventLog;
 class PreferenceStore;
+class RunTrace;
 class Scene;
 
 // A level as the game holds it once its level start has run.
@@ -40,7 +41,8 @@ struct ReportParts {
   PreferenceStore* store = nullptr;
   bool saved = true;  // every value reached the disk
   bool quit = false;
-  Scene* scene = nullptr;  // the scene at the end, for the crowd's place
+  Scene* scene = nullptr;           // the scene at the end, for the crowd's place
+  const RunTrace* trace = nullptr;  // null: no --trace
 };
 
 // The report as JSON text (two-space indent, a newline at the end).

@@ -14,6 +14,7 @@
 #include "sim/autopilot.h"
 #include "sim/campaign.h"
 #include "sim/run_report.h"
+#include "sim/run_trace.h"
 #include "sim/shopper.h"
 
 namespace crowdrun {
@@ -54,6 +55,10 @@ int runSim(const SimOptions& given, std::ostream& out, std::ostream& err) {
                               : (o.campaign ? kCampaignFrames : 600);
   if (o.campaign && !o.autopilot) {
     err << "crowdrun sim: --campaign needs --autopilot (someone has to press the buttons)\n";
+    return 2;
+  }
+  if (o.traceEvery < 0 || o.traceEvery > kMaxSimFrames) {
+    err << "crowdrun sim: --trace must be from 1 to " << kMaxSimFrames << ", got " << o.traceEvery << "\n";
     return 2;
   }
   if (o.levelsPlayed < 0) {
@@ -100,6 +105,7 @@ int runSim(const SimOptions& given, std::ostream& out, std::ostream& err) {
   if (pilot && o.shop) pilot->setShopper(&shopper);
   std::unique_ptr<CampaignTracker> campaign =
       o.campaign ? std::make_unique<CampaignTracker>(o.levelsPlayed, &err) : nullptr;
+  std::unique_ptr<RunTrace> trace = o.traceEvery > 0 ? std::make_unique<RunTrace>(o.traceEvery) : nullptr;
   std::int64_t ran = 0;
   for (; ran < frames; ++ran) {
     for (const InputEvent& e : session.scriptInput()) session.apply(e, touches);
@@ -108,6 +114,7 @@ int runSim(const SimOptions& given, std::ostream& out, std::ostream& err) {
       err << "crowdrun sim: " << engine.lastError() << "\n";
       return 2;
     }
+    if (trace) trace->afterFrame(*engine.scene(), engine.time().frameCount, engine.time().time);
     if (session.recordingDevice().quitRequested ||
         (campaign && campaign->afterFrame(events, store, engine.time().frameCount))) {
       ++ran;
@@ -137,6 +144,7 @@ int runSim(const SimOptions& given, std::ostream& out, std::ostream& err) {
   parts.saved = saved;
   parts.quit = session.recordingDevice().quitRequested;
   parts.scene = engine.scene();
+  parts.trace = trace.get();
   if (!writeReport(o.report, reportText(parts), out, err)) return 2;
   return status;
 }

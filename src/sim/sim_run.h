@@ -21,6 +21,7 @@ struct SimOptions {
   std::string levelsDir;     // empty: <dataDir>/levels
   std::string report = "-";  // "-" for standard output, empty for none
   bool log = false;
+  std::int64_t traceEvery = 0;     // > 0: the report's "trace" samples the crowd every this many frames
   std::string input;               // an input script to play (see input_script.h)
   bool autopilot = false;          // the built-in player
   bool shop = false;               // ... which spends its coins in the shop at each start menu

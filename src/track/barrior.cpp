@@ -27,16 +27,17 @@ void barrior::onTriggerEnter(GameObject& other) {
   // Already knocked out this frame (its removal takes effect at the end of the frame): a second
   // barrier in the same step finds nothing left to knock out.
   if (other.destroyRequested()) return;
-  if (setting::instance->vibration) ctx().device().vibrate();
+  if (setting::instance->vibration) {
+    ctx().device().vibrate();
+    ctx().events().record("vibration", {{"cause", cause()}});
+  }
   platorm& arena = *platorm::instance.operator->();
   GameObject* crowd = arena.playerrrr.get();
   const bool inCrowd = crowd && other.parent() == crowd;  // not one a chaser has already taken
   scene().instantiate(arena.splash2, other.position(), kIdentity);
   SoundManager::Instance->soundplay(SoundManager::Instance->enemydeath);
   scene().destroy(other);
-  if (inCrowd)
-    ctx().events().record("member lost",
-                          {{"cause", std::string(cause())}, {"left", std::to_string(membersLeft(crowd))}});
+  if (inCrowd) ctx().events().record("member lost", {{"cause", std::string(cause())}, {"left", membersLeft(crowd)}});
 }
 
 std::string_view barrior::cause() const {

@@ -17,7 +17,10 @@ void collectablecoin::onTriggerEnter(GameObject& other) {
   if (taken_) return;
   taken_ = true;
 
-  if (setting::instance->vibration) ctx().device().vibrate();
+  if (setting::instance->vibration) {
+    ctx().device().vibrate();
+    ctx().events().record("vibration", {{"cause", "coin"}});
+  }
   // Straight on the sound manager's source: a one-shot that leaves its loop flag alone.
   SoundManager& sounds = *SoundManager::Instance.operator->();
   if (AudioSource* source = sounds.Sounds->get<AudioSource>()) source->playOnce(sounds.coinscollected);
@@ -25,7 +28,7 @@ void collectablecoin::onTriggerEnter(GameObject& other) {
   const int cash = store().getInt(keys::Cash) + kWorth;
   store().setInt(keys::Cash, cash);
   log("coin collected, cash " + std::to_string(cash));
-  ctx().events().record("coin taken", {{"cash", std::to_string(cash)}});
+  ctx().events().record("coin taken", {{"cash", cash}});
   scene().destroy(gameObject());
 }
 

@@ -17,7 +17,10 @@ void collectablekey::onTriggerEnter(GameObject& other) {
   if (taken_) return;
   taken_ = true;
 
-  if (setting::instance->vibration) ctx().device().vibrate();
+  if (setting::instance->vibration) {
+    ctx().device().vibrate();
+    ctx().events().record("vibration", {{"cause", "key"}});
+  }
   SoundManager& sounds = *SoundManager::Instance.operator->();
   if (AudioSource* source = sounds.Sounds->get<AudioSource>()) source->playOnce(sounds.rewardcollected);
 
@@ -26,7 +29,7 @@ void collectablekey::onTriggerEnter(GameObject& other) {
   store().setInt(keys::Keys, held);
   store().setInt(keys::NoOfKey, 1);
   log("key collected, keys " + std::to_string(held));
-  ctx().events().record("key taken", {{"keys", std::to_string(held)}});
+  ctx().events().record("key taken", {{"keys", held}});
   scene().destroy(gameObject());
 }
 

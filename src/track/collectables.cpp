@@ -25,7 +25,7 @@ void collectables::onTriggerEnter(GameObject& other) {
 
 // ---- timed routines -------------------------------------------------------------------------
 Routine collectables::powerup() {
-  ctx().events().record("power-up", {{"members", std::to_string(player->childCount())}});
+  ctx().events().record("power-up", {{"members", player->childCount()}});
   for (GameObject* member : player->children()) setInvincible(*member, true);
   co_await waitSeconds(kLasts);
   // The members of that moment: recruits that joined meanwhile are cleared too.

@@ -14,7 +14,10 @@ void shieldscript::onTriggerEnter(GameObject& other) {
   if (taken_) return;
   taken_ = true;
 
-  if (setting::instance->vibration) ctx().device().vibrate();
+  if (setting::instance->vibration) {
+    ctx().device().vibrate();
+    ctx().events().record("vibration", {{"cause", "shield"}});
+  }
   platorm::instance->shieldon();
   scene().destroy(gameObject());
 }

@@ -65,13 +65,12 @@ void toplayyerr::onCollisionEnter(const Collision& collision) {
   scene().destroy(member, kKnockOutDelay);
   scene().destroy(self, kKnockOutDelay);
 
-  if (inCrowd)
-    ctx().events().record("member lost", {{"cause", "chaser"}, {"left", std::to_string(crowd.childCount())}});
+  if (inCrowd) ctx().events().record("member lost", {{"cause", "chaser"}, {"left", crowd.childCount()}});
   if (crowd.childCount() == 0) {
     GameObject& lose = *arena.lose;
     if (!lose.activeSelf()) {
       const int level = GameManager::instance ? GameManager::instance->levelNo : store().getInt(keys::LevelNo);
-      ctx().events().record("level lost", {{"level", std::to_string(level)}});
+      ctx().events().record("level lost", {{"level", level}});
     }
     lose.setActive(true);
     time().timeScale = 0.0f;

@@ -48,7 +48,7 @@ TEST(Instantiate, TenRunnersThreeSecondsApartAcrossTheLaneThenNoMore) {
       SCOPED_TRACE("runner " + std::to_string(i));
       EXPECT_NEAR(spawned[i].time - wave.start(), 3.0 * static_cast<double>(i), kFrame + 1e-6);
       const GameObject& r = *runners[i];
-      const float x = std::stof(spawned[i].field("x"));
+      const float x = static_cast<float>(spawned[i].value("x").number());
       EXPECT_GE(x, 1075.0f);
       EXPECT_LE(x, 1105.0f);
       // Top level, at the spawner's height, gone straight up the lane along +z from the

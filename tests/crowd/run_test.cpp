@@ -72,7 +72,7 @@ TEST(Run, AShotRunnerPaysTwentyAtOnceShowsItsEffectsAndGoes) {
   EXPECT_EQ(w.store().getInt(keys::Cash), 150);
   const auto shot = w.events.ofKind("runner shot");
   ASSERT_EQ(shot.size(), 1u);
-  EXPECT_EQ(shot[0].field("cash"), "150");
+  EXPECT_EQ(shot[0].value("cash"), 150);
   EXPECT_EQ(shot[0].frame, w.time().frameCount);
   const auto hits = w.named("hit");
   const auto splashes = w.named("splash");

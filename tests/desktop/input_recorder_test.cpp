@@ -68,7 +68,7 @@ std::vector<std::string> describe(const EventLog& log) {
   std::vector<std::string> out;
   for (const Event& e : log.events()) {
     std::string line = std::to_string(e.frame) + " " + e.kind;
-    for (const auto& [k, v] : e.fields) line += " " + k + "=" + v;
+    for (const auto& [k, v] : e.fields) line += " " + k + "=" + v.toText();
     out.push_back(line);
   }
   return out;
@@ -132,9 +132,8 @@ std::vector<std::string> playLive(const std::vector<Step>& steps, std::uint64_t 
             continue;
           }
           rec.press(frame, InputRecorder::pressName(*engine.scene(), *o));
-          const Button* b = o->get<Button>();
           std::string why;
-          EXPECT_TRUE(engine.scene()->invoke(b->operation, b->target, b->argument, why)) << why;
+          EXPECT_TRUE(engine.scene()->press(*o, why)) << why;  // as the window presses a button
         } else {
           touches.pressBack();
           rec.back(frame);

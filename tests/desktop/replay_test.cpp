@@ -33,13 +33,23 @@ constexpr const char* kSession =
     "560 ended 0 330 400\n";
 constexpr std::int64_t kFrames = 600;
 
+json valueOf(const EventValue& v) {
+  switch (v.type()) {
+    case EventValue::Type::Integer: return v.integer();
+    case EventValue::Type::Number: return v.number();
+    case EventValue::Type::Flag: return v.flag();
+    case EventValue::Type::Text: break;
+  }
+  return v.text();
+}
+
 json eventsOf(const std::vector<Event>& events) {
   json out = json::array();
   for (const Event& e : events) {
     json j;
     j["frame"] = e.frame;
     j["event"] = e.kind;
-    for (const auto& [k, v] : e.fields) j[k] = v;
+    for (const auto& [k, v] : e.fields) j[k] = valueOf(v);
     out.push_back(std::move(j));
   }
   return out;
@@ -136,7 +146,7 @@ TEST_F(Replay, AChosenLevelAndTheCommandLineOverTheHeader) {
   sim.levelGiven = true;
   std::ostringstream report, err;
   ASSERT_EQ(runSim(sim, report, err), 0) << err.str();
-  EXPECT_EQ(json::parse(report.str()).at("level"), 5);
+  EXPECT_EQ(json::parse(report.str()).at("levels").at(0).at("level"), 5);
 }
 
 TEST(RecordingHeader, WrittenAndReadBackAndBadLinesNamed) {

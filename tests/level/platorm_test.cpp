@@ -322,7 +322,7 @@ TEST_F(ArenaEntry, TheFirstCrowdMemberBringsOutTheEnemyTeamOnce) {
     EXPECT_TRUE(object("playernosslider").activeSelf());
     const auto entered = events("arena entered");
     ASSERT_EQ(entered.size(), 1u);
-    EXPECT_EQ(entered[0].field("crowd"), "4");
+    EXPECT_EQ(entered[0].value("crowd"), 4);
   }
 }
 
@@ -357,7 +357,7 @@ TEST_F(ArenaEntry, ABonusLevelIsWonOnArrivalWithoutBattleOrCoins) {
   EXPECT_TRUE(events("coins paid").empty());
   EXPECT_EQ(object("enemys").childCount(), 0u);
   ASSERT_EQ(events("level won").size(), 1u);
-  EXPECT_EQ(events("level won")[0].field("level"), "3");
+  EXPECT_EQ(events("level won")[0].value("level"), 3);
   EXPECT_EQ(events("arena entered").size(), 1u);
   EXPECT_TRUE(events("level lost").empty());
 }
@@ -512,8 +512,8 @@ TEST_F(LevelEnd, AWinCelebratesForEightSecondsThenPaysOnce) {
   EXPECT_EQ(store_->getInt(keys::Cash), 450) << "paid exactly once";
   const auto paid = events("coins paid");
   ASSERT_EQ(paid.size(), 1u);
-  EXPECT_EQ(paid[0].field("amount"), "400");
-  EXPECT_EQ(paid[0].field("cash"), "450");
+  EXPECT_EQ(paid[0].value("amount"), 400);
+  EXPECT_EQ(paid[0].value("cash"), 450);
   EXPECT_EQ(events("level won").size(), 1u);
   EXPECT_TRUE(events("level lost").empty()) << "the crowd leaving the stage is no loss";
 }
@@ -523,7 +523,7 @@ TEST_F(LevelEnd, ALossMournsForEightSecondsAndPaysNothing) {
   enterAndFight();
   ASSERT_TRUE(runUntil([&] { return !events("level lost").empty(); }, 10.0));
   const double lost = now();
-  EXPECT_EQ(events("level lost")[0].field("level"), "1");
+  EXPECT_EQ(events("level lost")[0].value("level"), 1);
   EXPECT_TRUE(object("loseani").activeSelf());
   EXPECT_TRUE(object("flagene").activeSelf());
   EXPECT_TRUE(object("towin").get<Camera>()->enabled);
@@ -544,7 +544,7 @@ TEST_F(LevelEnd, ALossMournsForEightSecondsAndPaysNothing) {
   EXPECT_TRUE(events("level won").empty());
   const auto knocks = events("knocked out");
   EXPECT_EQ(knocks.back().field("side"), "crowd");
-  EXPECT_EQ(knocks.back().field("left"), "0");
+  EXPECT_EQ(knocks.back().value("left"), 0);
 }
 
 TEST_F(LevelEnd, PanelOperationsFromTheScenesButtons) {

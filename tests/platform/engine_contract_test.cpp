@@ -1030,6 +1030,13 @@ TEST(Operations, AButtonWithoutATargetCallsItsOwnBehaviourOfTheClassFirst) {
   EXPECT_TRUE(first->bought.empty());
   ASSERT_TRUE(h.scene().press(*h.scene().findByName("plain"), error)) << error;
   EXPECT_EQ(first->closed, 1) << "a button without the class: the scene's first";
+  // Each press names the button pressed and the object whose behaviour ran the operation.
+  const auto presses = h.engine.context().events().ofKind("button pressed");
+  ASSERT_EQ(presses.size(), 3u);
+  EXPECT_EQ(presses[1].value("button"), "second") << "its also-calls too";
+  EXPECT_EQ(presses[1].value("operation"), "Shop.close");
+  EXPECT_EQ(presses[2].value("button"), "plain");
+  EXPECT_EQ(presses[2].value("object"), "first");
 }
 
 struct BadInvoke {

@@ -85,7 +85,7 @@ TEST(Share, TheSharedTextIsTheGamesPageFromTheScene) {
   EXPECT_EQ(s.share().calls.back(), "share \"https://example.org/game\"");
   const auto shares = s.events().ofKind("share");
   ASSERT_EQ(shares.size(), 2u);
-  EXPECT_EQ(shares[1].fields[0], (std::pair<std::string, std::string>{"via", "system"}));
+  EXPECT_EQ(shares[1].fields[0], (std::pair<std::string, EventValue>{"via", "system"}));
 }
 
 TEST(Share, OnIOSTheButtonDoesNothing) {

@@ -44,7 +44,7 @@ struct RewardScene : shoptest::ShopScene {
     std::vector<std::string> out;
     for (const auto& e : events().ofKind(kind))
       for (const auto& [k, v] : e.fields)
-        if (k == "result") out.push_back(v);
+        if (k == "result") out.push_back(v.toText());
     return out;
   }
 

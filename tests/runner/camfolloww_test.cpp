@@ -103,7 +103,7 @@ TEST_F(FollowCamera, EmptiedCrowdLosesTheRunOnTheNextFrame) {
   EXPECT_EQ(r.time().timeScale, 0.0f);
   const auto lost = r.engine.context().events().ofKind("level lost");
   ASSERT_EQ(lost.size(), 1u);
-  EXPECT_EQ(lost[0].field("level"), "7");
+  EXPECT_EQ(lost[0].value("level"), 7);
   EXPECT_EQ(r.runCam->position(), at);
 }
 

@@ -58,7 +58,7 @@ TEST_P(HazardTemplate, KnocksOutTheRunningMember) {
   }
   ASSERT_EQ(lostMembers.size(), 1u) << report["events"].dump(1);
   EXPECT_EQ(lostMembers[0].value("cause", ""), c.cause);
-  EXPECT_EQ(lostMembers[0].value("left", ""), "0");
+  EXPECT_EQ(lostMembers[0].value("left", -1), 0);
   // The follow camera ends a run whose crowd is gone, whoever took the last member.
   EXPECT_TRUE(levelLost);
 }

@@ -59,9 +59,9 @@ TEST_P(Purchases, ChargesWritesItsKeyAndMarksItsRowFromTheNextFrame) {
   EXPECT_EQ(shop.label("cashlabel"), "380");
   const auto events = shop.engine->context().events().ofKind("purchase");
   ASSERT_EQ(events.size(), 1u);
-  EXPECT_EQ(events[0].field("row"), std::to_string(p.row));
-  EXPECT_EQ(events[0].field("price"), "120");
-  EXPECT_EQ(events[0].field("cash"), "380");
+  EXPECT_EQ(events[0].value("row"), p.row);
+  EXPECT_EQ(events[0].value("price"), 120);
+  EXPECT_EQ(events[0].value("cash"), 380);
 }
 
 // A row once bought is not charged again, whichever of its controls is pressed.
@@ -261,7 +261,7 @@ TEST(StoreManager, ASkinIsChosenWhateverItsBoughtState) {
   EXPECT_EQ(shop.store->getInt(keys::Mat), 10);
   const auto chosen = shop.engine->context().events().ofKind("skin chosen");
   ASSERT_EQ(chosen.size(), 2u);
-  EXPECT_EQ(chosen[1].field("skin"), "10");
+  EXPECT_EQ(chosen[1].value("skin"), 10);
 }
 
 // The two page buttons keep separate states.

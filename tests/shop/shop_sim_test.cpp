@@ -66,16 +66,16 @@ TEST(ShopRun, AScriptBuysAndWearsASkinAndUpgradesTheWeaponTwiceForTheNextStart) 
   EXPECT_EQ(st["playerweapon"], 0.04);
   const auto purchases = eventsOf(r, "purchase");
   ASSERT_EQ(purchases.size(), 1u);
-  EXPECT_EQ(purchases[0]["row"], "1");
-  EXPECT_EQ(purchases[0]["price"], "300");
-  EXPECT_EQ(purchases[0]["cash"], "700");
+  EXPECT_EQ(purchases[0]["row"], 1);
+  EXPECT_EQ(purchases[0]["price"], 300);
+  EXPECT_EQ(purchases[0]["cash"], 700);
   const auto upgrades = eventsOf(r, "upgrade");
   ASSERT_EQ(upgrades.size(), 2u);
   EXPECT_EQ(upgrades[1]["kind"], "weapon");
-  EXPECT_EQ(upgrades[1]["level"], "2");
-  EXPECT_EQ(upgrades[1]["paid"], "100");
-  EXPECT_EQ(upgrades[1]["power"], "0.04");
-  EXPECT_EQ(eventsOf(r, "skin chosen").at(0)["skin"], "3");
+  EXPECT_EQ(upgrades[1]["level"], 2);
+  EXPECT_EQ(upgrades[1]["paid"], 100);
+  EXPECT_EQ(upgrades[1]["power"], 0.04);
+  EXPECT_EQ(eventsOf(r, "skin chosen").at(0)["skin"], 3);
   ASSERT_EQ(r["levels"].size(), 1u);
   EXPECT_EQ(r["levels"][0]["playerpower"], 0.7) << "bought during the level: counted from the next start";
 
@@ -107,14 +107,14 @@ TEST(ShopRun, TheAutopilotSpendsLikeAPlayer) {
   for (const auto& u : eventsOf(r, "upgrade"))
     if (u["frame"].get<int>() < purchases[0]["frame"].get<int>() + 60) upgrades.push_back(u);
   ASSERT_EQ(upgrades.size(), 6u) << r["events"].dump(1);
-  EXPECT_EQ(purchases[0]["price"], "200") << "the cheapest skin";
-  EXPECT_EQ(purchases[0]["cash"], "200");
+  EXPECT_EQ(purchases[0]["price"], 200) << "the cheapest skin";
+  EXPECT_EQ(purchases[0]["cash"], 200);
   for (const auto& u : upgrades) EXPECT_LT(u["frame"], purchases[0]["frame"]) << "upgrades first";
-  EXPECT_EQ(upgrades.back()["price"], "300");
-  EXPECT_EQ(upgrades.back()["cash"], "400") << "what is left still buys the cheapest skin";
+  EXPECT_EQ(upgrades.back()["price"], 300);
+  EXPECT_EQ(upgrades.back()["cash"], 400) << "what is left still buys the cheapest skin";
   const auto chosen = eventsOf(r, "skin chosen");
   ASSERT_FALSE(chosen.empty());
-  EXPECT_EQ(chosen[0]["skin"], "2") << "the skin of row 0, just bought";
+  EXPECT_EQ(chosen[0]["skin"], 2) << "the skin of row 0, just bought";
   EXPECT_TRUE(eventsOf(r, "press failed").empty());
   EXPECT_TRUE(eventsOf(r, "purchase refused").empty());
   // The shop closes before the start button is pressed.
@@ -140,7 +140,7 @@ TEST(ShopRun, TheAutopilotWithoutCoinsTakesOnlyTheFreeUpgrades) {
   const json r = run(o);
   const auto upgrades = eventsOf(r, "upgrade");
   ASSERT_EQ(upgrades.size(), 2u) << r["events"].dump(1);
-  for (const auto& u : upgrades) EXPECT_EQ(u["paid"], "0");
+  for (const auto& u : upgrades) EXPECT_EQ(u["paid"], 0);
   EXPECT_TRUE(eventsOf(r, "purchase").empty());
   EXPECT_TRUE(eventsOf(r, "purchase refused").empty()) << "it does not press what it cannot pay";
   bool closed = false, started = false;

@@ -76,10 +76,10 @@ TEST_P(Upgrades, FirstUpgradeOnAFreshStoreCostsNothing) {
   ASSERT_EQ(events.size(), 1u);
   EXPECT_EQ(events[0].field("kind"), GetParam().name);
   EXPECT_EQ(events[0].field("path"), "coin");
-  EXPECT_EQ(events[0].field("level"), "1");
-  EXPECT_EQ(events[0].field("paid"), "0");
-  EXPECT_EQ(events[0].field("price"), "100");
-  EXPECT_EQ(events[0].field("power"), "0.02");
+  EXPECT_EQ(events[0].value("level"), 1);
+  EXPECT_EQ(events[0].value("paid"), 0);
+  EXPECT_EQ(events[0].value("price"), 100);
+  EXPECT_EQ(events[0].value("power"), 0.02);
 }
 
 TEST_P(Upgrades, OneCoinShortIsRefusedAndTheExactPriceLeavesNothing) {

@@ -39,22 +39,22 @@ TEST_P(EveryLevel, IsWonByTheAutopilot) {
   o.autopilot = true;
   o.seconds = 45;
   const json r = play(o);
-  ASSERT_EQ(r["kind"], kindOf(level) == Kind::Normal  ? "normal"
-                       : kindOf(level) == Kind::Boss  ? "boss"
-                       : kindOf(level) == Kind::Bonus ? "bonus"
-                                                      : "cannon");
+  ASSERT_EQ(r["levels"][0]["kind"], kindOf(level) == Kind::Normal  ? "normal"
+                                    : kindOf(level) == Kind::Boss  ? "boss"
+                                    : kindOf(level) == Kind::Bonus ? "bonus"
+                                                                   : "cannon");
   // Won, before the next level loads, and never lost.
   const auto loads = eventsOf(r, "scene loaded");
   ASSERT_GE(loads.size(), 2u) << "the level never ended";
   const long end = frameOf(loads[1]);
-  EXPECT_EQ(loads[1]["level"], std::to_string(level % kLevelCount + 1));
-  EXPECT_EQ(eventsOf(r, "level won", 0, end, "level", std::to_string(level)).size(), 1u);
+  EXPECT_EQ(loads[1]["level"], level % kLevelCount + 1);
+  EXPECT_EQ(eventsOf(r, "level won", 0, end, "level", level).size(), 1u);
   EXPECT_TRUE(eventsOf(r, "level lost", 0, end).empty());
   if (kindOf(level) == Kind::Cannon) return;
   // The crowd ran the track and reached the arena once, bigger than it started.
   const auto arena = eventsOf(r, "arena entered", 0, end);
   ASSERT_EQ(arena.size(), 1u);
-  EXPECT_GT(std::stoi(arena[0]["crowd"].get<std::string>()), 1);
+  EXPECT_GT(arena[0]["crowd"].get<int>(), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(AllLevels, EveryLevel, testing::Range(1, kLevelCount + 1),

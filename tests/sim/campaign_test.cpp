@@ -13,7 +13,7 @@ namespace {
 
 using json = nlohmann::json;
 
-int number(const json& event, const char* field) { return std::stoi(event.at(field).get<std::string>()); }
+int number(const json& event, const char* field) { return event.at(field).get<int>(); }
 
 // What the run's events paid into "cash" and took out of it.
 long ledger(const json& report) {

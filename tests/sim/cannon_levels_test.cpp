@@ -40,7 +40,7 @@ TEST_P(CannonLevel, TheWaveTheCoinsPerRunnerShotTheWinAndTheNextLevel) {
   const auto spawned = eventsOf(r, "runner spawned", 0, nextLoad);
   ASSERT_EQ(spawned.size(), 10u);
   for (const auto& e : spawned) {
-    const double x = std::stod(e["x"].get<std::string>());
+    const double x = e["x"].get<double>();
     EXPECT_GE(x, 1075.0);
     EXPECT_LE(x, 1105.0);
   }
@@ -50,8 +50,7 @@ TEST_P(CannonLevel, TheWaveTheCoinsPerRunnerShotTheWinAndTheNextLevel) {
   const auto through = eventsOf(r, "runner reached the cannon", 0, nextLoad);
   EXPECT_EQ(shot.size() + through.size(), 10u);
   EXPECT_GT(shot.size(), 0u) << "the autopilot hit nothing";
-  for (std::size_t i = 0; i < shot.size(); ++i)
-    EXPECT_EQ(shot[i]["cash"], std::to_string(20 * (i + 1))) << "shot " << i;
+  for (std::size_t i = 0; i < shot.size(); ++i) EXPECT_EQ(shot[i]["cash"], 20 * (i + 1)) << "shot " << i;
   EXPECT_GT(eventsOf(r, "cannon shot", 0, nextLoad).size(), 0u);
   EXPECT_TRUE(eventsOf(r, "coins paid", 0, nextLoad).empty());  // the arena pays nothing here
 
@@ -62,7 +61,7 @@ TEST_P(CannonLevel, TheWaveTheCoinsPerRunnerShotTheWinAndTheNextLevel) {
   ASSERT_NE(button, nullptr);
   EXPECT_NEAR(panel->at("time").get<double>() - spawned[0]["time"].get<double>(), 36.0, 1e-3);
   EXPECT_EQ(button->at("frame").get<int>() - panel->at("frame").get<int>(), 240);
-  const json* won = firstEvent(r, "level won", "level", std::to_string(level));
+  const json* won = firstEvent(r, "level won", "level", level);
   ASSERT_NE(won, nullptr);
   EXPECT_EQ(won->at("frame"), panel->at("frame"));
 
@@ -70,7 +69,7 @@ TEST_P(CannonLevel, TheWaveTheCoinsPerRunnerShotTheWinAndTheNextLevel) {
   const json* next = firstEvent(r, "button pressed", "operation", "platorm.btn");
   ASSERT_NE(next, nullptr);
   EXPECT_GE(next->at("frame").get<int>(), button->at("frame").get<int>());
-  EXPECT_EQ(loads[1]["level"], std::to_string(level + 1));
+  EXPECT_EQ(loads[1]["level"], level + 1);
   // The press is reported under the frame it is applied to, and the load comes in that frame or later.
   EXPECT_GE(nextLoad, next->at("frame").get<long>());
 }
@@ -90,12 +89,12 @@ TEST(Autopilot, AFreshStoreIsPlayedFromTheSplashThroughLevelSixWithoutStalling) 
     SCOPED_TRACE("level " + std::to_string(level));
     const json& load = loads[static_cast<std::size_t>(level)];
     EXPECT_EQ(load["scene"], "game");
-    EXPECT_EQ(load["level"], std::to_string(level));
+    EXPECT_EQ(load["level"], level);
   }
   for (int level = 1; level <= 6; ++level) {
     SCOPED_TRACE("level " + std::to_string(level));
-    EXPECT_NE(firstEvent(r, "level won", "level", std::to_string(level)), nullptr);
-    EXPECT_EQ(firstEvent(r, "level lost", "level", std::to_string(level)), nullptr);
+    EXPECT_NE(firstEvent(r, "level won", "level", level), nullptr);
+    EXPECT_EQ(firstEvent(r, "level lost", "level", level), nullptr);
   }
   // Every level but the cannon level opens with its start button, pressed.
   int starts = 0;

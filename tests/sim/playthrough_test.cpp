@@ -36,12 +36,12 @@ TEST_P(AutopilotWins, FromTheMenuToTheNextLevel) {
   o.seconds = 90;
   const json r = play(o);
 
-  const json* won = firstEvent(r, "level won", "level", std::to_string(w.level));
+  const json* won = firstEvent(r, "level won", "level", w.level);
   ASSERT_NE(won, nullptr) << r["events"].dump(1);
-  EXPECT_EQ(firstEvent(r, "level lost", "level", std::to_string(w.level)), nullptr);
+  EXPECT_EQ(firstEvent(r, "level lost", "level", w.level), nullptr);
   const json* entered = firstEvent(r, "arena entered");
   ASSERT_NE(entered, nullptr);
-  EXPECT_GT(std::stoi(entered->at("crowd").get<std::string>()), 1);
+  EXPECT_GT(entered->at("crowd").get<int>(), 1);
 
   // Paid once, and only for this win (before the next level loads).
   const auto loads = eventsOf(r, "scene loaded");
@@ -53,10 +53,10 @@ TEST_P(AutopilotWins, FromTheMenuToTheNextLevel) {
     EXPECT_TRUE(paid.empty());
   } else {
     ASSERT_EQ(paid.size(), 1u);
-    EXPECT_EQ(paid[0]["amount"], std::to_string(w.coins));
+    EXPECT_EQ(paid[0]["amount"], w.coins);
     // On top of the coins taken on the track, 20 each.
     const auto taken = eventsOf(r, "coin taken", 0, loads[1]["frame"].get<long>());
-    EXPECT_EQ(paid[0]["cash"], std::to_string(w.coins + 20 * static_cast<int>(taken.size())));
+    EXPECT_EQ(paid[0]["cash"], w.coins + 20 * static_cast<int>(taken.size()));
   }
   // The win panel, then its continue button four real seconds (240 frames) later, pressed.
   const json* panel = firstEvent(r, "panel shown", "panel", "Win");
@@ -66,7 +66,7 @@ TEST_P(AutopilotWins, FromTheMenuToTheNextLevel) {
   EXPECT_EQ(button->at("frame").get<int>() - panel->at("frame").get<int>(), 240);
   const json* next = firstEvent(r, "button pressed", "operation", "platorm.btn");
   ASSERT_NE(next, nullptr);
-  const json* loaded = firstEvent(r, "scene loaded", "level", std::to_string(w.next));
+  const json* loaded = firstEvent(r, "scene loaded", "level", w.next);
   ASSERT_NE(loaded, nullptr);
   // The press is reported under the frame it is applied to, and the load comes in that frame or later.
   EXPECT_GE(loaded->at("frame").get<int>(), next->at("frame").get<int>());
@@ -108,8 +108,8 @@ TEST(Autopilot, ACrowdOfOneLosesAndTheRetryReplaysTheLevel) {
 
   const json* entered = firstEvent(r, "arena entered");
   ASSERT_NE(entered, nullptr);
-  EXPECT_EQ(entered->at("crowd"), "1");
-  const json* lost = firstEvent(r, "level lost", "level", "1");
+  EXPECT_EQ(entered->at("crowd"), 1);
+  const json* lost = firstEvent(r, "level lost", "level", 1);
   ASSERT_NE(lost, nullptr);
   EXPECT_EQ(firstEvent(r, "level won"), nullptr);
   const json* panel = firstEvent(r, "panel shown", "panel", "lose");
@@ -120,7 +120,7 @@ TEST(Autopilot, ACrowdOfOneLosesAndTheRetryReplaysTheLevel) {
   ASSERT_NE(retry, nullptr);
   const auto loads = eventsOf(r, "scene loaded");
   ASSERT_GE(loads.size(), 2u);
-  EXPECT_EQ(loads[1]["level"], "1");
+  EXPECT_EQ(loads[1]["level"], 1);
   EXPECT_GE(loads[1]["frame"].get<int>(), retry->at("frame").get<int>());
   EXPECT_NE(firstEvent(r, "advert shown", "advert", "interstitial"), nullptr);
   EXPECT_FALSE(r["store"].contains("cash"));

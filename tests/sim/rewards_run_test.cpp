@@ -56,11 +56,11 @@ TEST(ChestRun, ThreeKeysOpenTheScreenAndThreeChestsSpendThemAll) {
   int paid = 0;
   const int table[13] = {1000, 1000, 500, 750, 650, 350, 2000, 900, 100, 250, 300, 450, 400};
   for (const auto& e : opened) {
-    const int prize = std::stoi(e["prize"].get<std::string>());
-    EXPECT_EQ(prize, table[std::stoi(e["draw"].get<std::string>())]);
+    const int prize = e["prize"].get<int>();
+    EXPECT_EQ(prize, table[e["draw"].get<int>()]);
     paid += prize;
   }
-  EXPECT_EQ(opened.back()["keys"], "0");
+  EXPECT_EQ(opened.back()["keys"], 0);
   EXPECT_EQ(storeInt(r, "keys"), 0);
   EXPECT_EQ(storeInt(r, "cash"), paid) << "the fourth press paid nothing";
   ASSERT_EQ(eventsOf(r, "chest refused").size(), 1u);
@@ -112,7 +112,7 @@ TEST(DoubleCoinsRun, PaysTheWinCoinsASecondTimeOnlyForAWatchedVideo) {
     ASSERT_EQ(granted.size(), c.mode == AdsMode::Watched ? 1u : 0u);
     if (!granted.empty()) {
       EXPECT_EQ(granted[0]["kind"], "win coins");
-      EXPECT_EQ(granted[0]["amount"], "400");
+      EXPECT_EQ(granted[0]["amount"], 400);
     }
   }
 }

@@ -145,13 +145,19 @@ TEST_P(SimChosenLevel, ReportsItsValues) {
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.err, "");
   const json report = r.report();
-  expectSubset(c.expected, report);
-  // The values at the top are those of the first level played, also the first of "levels".
+  // The level's values are in its entry of "levels" and only there; the frames and the store
+  // are the run's.
   ASSERT_FALSE(report["levels"].empty());
-  json perLevel = c.expected;
-  perLevel.erase("store");
-  perLevel.erase("frames");
+  json perLevel = c.expected, ofTheRun = json::object();
+  for (const char* key : {"frames", "store"})
+    if (perLevel.contains(key)) {
+      ofTheRun[key] = perLevel[key];
+      perLevel.erase(key);
+    }
+  expectSubset(ofTheRun, report);
   expectSubset(perLevel, report["levels"][0], "levels[0]");
+  for (auto it = perLevel.begin(); it != perLevel.end(); ++it)
+    EXPECT_FALSE(report.contains(it.key())) << it.key() << " is also at the top";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -194,7 +200,9 @@ TEST(SimLength, FramesSecondsOrTheDefault) {
     ASSERT_EQ(r.status, 0) << r.err;
     const json report = r.report();
     EXPECT_EQ(report["frames"], c.ran);
-    EXPECT_NEAR(report["seconds"].get<double>(), static_cast<double>(c.ran) / 60.0, 1e-6);
+    EXPECT_NEAR(report["runSeconds"].get<double>(), static_cast<double>(c.ran) / 60.0, 1e-6);
+    // No panel stopped the game's clock in these few seconds.
+    EXPECT_NEAR(report["gameSeconds"].get<double>(), static_cast<double>(c.ran) / 60.0, 1e-6);
   }
 }
 
@@ -275,7 +283,10 @@ TEST(SimStore, FileKeepsWhatARunWroteForTheNextRun) {
   const Outcome r2 = simulate(second);
   ASSERT_EQ(r2.status, 0) << r2.err;
   // Level 2's crowd is 0.7 strong before the shield upgrade kept from the first run.
-  expectSubset({{"playerpower", 1.2}, {"store", {{"cash", 250}, {"playershield", 0.5}, {"levelNo", 2}}}}, r2.report());
+  const json report = r2.report();
+  expectSubset({{"store", {{"cash", 250}, {"playershield", 0.5}, {"levelNo", 2}}}}, report);
+  ASSERT_FALSE(report["levels"].empty());
+  expectSubset({{"playerpower", 1.2}}, report["levels"][0], "levels[0]");
 }
 
 // ---- mistakes ----------------------------------------------------------------------------------
@@ -594,8 +605,10 @@ TEST(SimCommand, ChosenLevelRunsWithStatusZero) {
   const Outcome r = runBinary({"--level", "4", "--frames", "5", "--store", ":memory:", "--report", "-"});
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.err, "");
+  const json report = r.report();
+  ASSERT_EQ(report["levels"].size(), 1u);
   expectSubset({{"kind", "boss"}, {"noofenemy", 1}, {"opponetpower", 10}, {"playerpower", 1}, {"theme", "green"}},
-               r.report());
+               report["levels"][0]);
 }
 
 // The banner asked for 3 seconds into a level, as each advert mode answers it; --no-ads is

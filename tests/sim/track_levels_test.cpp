@@ -36,7 +36,7 @@ long nextLoad(const json& report) {
 }
 
 void expectWon(const json& r, int level, long until) {
-  EXPECT_EQ(eventsOf(r, "level won", 0, until, "level", std::to_string(level)).size(), 1u) << r["events"].dump(1);
+  EXPECT_EQ(eventsOf(r, "level won", 0, until, "level", level).size(), 1u) << r["events"].dump(1);
   EXPECT_TRUE(eventsOf(r, "level lost", 0, until).empty());
 }
 
@@ -49,11 +49,11 @@ TEST(TrackLevels, LevelTwoCoinsAKeyBarriersAndTheWin) {
   // Each coin raises "cash" by 20, from nothing.
   const auto coins = eventsOf(r, "coin taken", 0, end);
   ASSERT_GE(coins.size(), 4u);
-  for (std::size_t i = 0; i < coins.size(); ++i) EXPECT_EQ(coins[i]["cash"], std::to_string(20 * (i + 1)));
+  for (std::size_t i = 0; i < coins.size(); ++i) EXPECT_EQ(coins[i]["cash"], 20 * (i + 1));
   // The key, counted and marked.
   const auto keys = eventsOf(r, "key taken", 0, end);
   ASSERT_EQ(keys.size(), 1u);
-  EXPECT_EQ(keys[0]["keys"], "1");
+  EXPECT_EQ(keys[0]["keys"], 1);
   // Held in the store, with those of the levels played after it in the same run.
   const auto allKeys = eventsOf(r, "key taken");
   EXPECT_EQ(r["store"]["keys"], allKeys.size());
@@ -71,7 +71,7 @@ TEST(TrackLevels, LevelTwoCoinsAKeyBarriersAndTheWin) {
   // The coins of the run and of the win, both in the store.
   const auto paid = eventsOf(r, "coins paid", 0, end);
   ASSERT_EQ(paid.size(), 1u);
-  EXPECT_EQ(paid[0]["cash"], std::to_string(20 * coins.size() + 500));
+  EXPECT_EQ(paid[0]["cash"], 20 * coins.size() + 500);
 }
 
 TEST(TrackLevels, LevelSevenBombChaserAndBeatCannonAndTheWin) {
@@ -139,7 +139,7 @@ TEST(TrackLevels, LevelElevenShieldPowerUpJumpPadsAndTheWin) {
   // Both pads span the track: members jump at each.
   int first = 0, second = 0;
   for (const auto& e : eventsOf(r, "jumped", 0, end)) {
-    const int z = std::stoi(e["z"].get<std::string>());
+    const int z = e["z"].get<int>();
     first += z >= 115 && z <= 125;
     second += z >= 209 && z <= 219;
   }
@@ -159,14 +159,14 @@ TEST(Autopilot, AFreshStoreIsPlayedFromTheSplashThroughLevelTwelveWithoutStallin
   // Every level is left by a win (the next level loads) or a loss (the same one reloads).
   int reached = 1;
   for (std::size_t i = 0; i + 1 < games.size() && reached <= 12; ++i) {
-    const int level = std::stoi(games[i]["level"].get<std::string>());
+    const int level = games[i]["level"].get<int>();
     SCOPED_TRACE("level " + std::to_string(level) + " loaded at frame " + std::to_string(frameOf(games[i])));
     ASSERT_EQ(level, reached);
     const long from = frameOf(games[i]), to = frameOf(games[i + 1]);
     const auto won = eventsOf(r, "level won", from, to);
     const auto lost = eventsOf(r, "level lost", from, to);
     ASSERT_EQ(won.size() + lost.size(), 1u);
-    const int next = std::stoi(games[i + 1]["level"].get<std::string>());
+    const int next = games[i + 1]["level"].get<int>();
     EXPECT_EQ(next, won.empty() ? level : level + 1);
     if (!won.empty()) ++reached;
   }

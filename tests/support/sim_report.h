@@ -25,24 +25,31 @@ inline nlohmann::json simReport(SimOptions o) {
 
 inline long frameOf(const nlohmann::json& event) { return event["frame"].get<long>(); }
 
+// Whether an event's `field` holds `value`, of its type too: 23 is not "23". An empty field name
+// matches every event.
+inline bool fieldIs(const nlohmann::json& event, const std::string& field, const nlohmann::json& value) {
+  if (field.empty()) return true;
+  const auto it = event.find(field);
+  return it != event.end() && *it == value;
+}
+
 // The events of one kind in frames [from, to) (to < 0: to the end), optionally only those whose
-// `field` reads `value`.
+// `field` holds `value` (a number for the counts, a text for names).
 inline std::vector<nlohmann::json> eventsOf(const nlohmann::json& report, const std::string& kind, long from = 0,
                                             long to = -1, const std::string& field = {},
-                                            const std::string& value = {}) {
+                                            const nlohmann::json& value = nullptr) {
   std::vector<nlohmann::json> out;
   for (const auto& e : report["events"])
-    if (e["event"] == kind && frameOf(e) >= from && (to < 0 || frameOf(e) < to) &&
-        (field.empty() || e.value(field, "") == value))
+    if (e["event"] == kind && frameOf(e) >= from && (to < 0 || frameOf(e) < to) && fieldIs(e, field, value))
       out.push_back(e);
   return out;
 }
 
-// The first event of a kind (whose `field` reads `value`, when one is given), or null.
+// The first event of a kind (whose `field` holds `value`, when one is given), or null.
 inline const nlohmann::json* firstEvent(const nlohmann::json& report, const std::string& kind,
-                                        const std::string& field = {}, const std::string& value = {}) {
+                                        const std::string& field = {}, const nlohmann::json& value = nullptr) {
   for (const auto& e : report["events"])
-    if (e["event"] == kind && (field.empty() || e.value(field, "") == value)) return &e;
+    if (e["event"] == kind && fieldIs(e, field, value)) return &e;
   return nullptr;
 }
 

@@ -81,7 +81,7 @@ TEST_P(BarrierCarrier, KnocksOutAMemberItRunsIntoAndNamesTheCause) {
   EXPECT_FALSE(standing.get());
   ASSERT_EQ(lost(w).size(), 1u);
   EXPECT_EQ(lost(w)[0].field("cause"), c.cause);
-  EXPECT_EQ(lost(w)[0].field("left"), "1");
+  EXPECT_EQ(lost(w)[0].value("left"), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Barrier, BarrierCarrier,

@@ -57,7 +57,7 @@ TEST_P(ShieldAgainstHazards, PassesBarriersButNotChasers) {
   ASSERT_EQ(events.size(), c.lost ? 1u : 0u);
   if (c.lost) {
     EXPECT_EQ(events[0].field("cause"), c.hazard == Hazard::Barrier ? "barrier" : "chaser");
-    EXPECT_EQ(events[0].field("left"), "1");
+    EXPECT_EQ(events[0].value("left"), 1);
   }
   if (!c.lost) {
     EXPECT_GT(runner->position().z, 12.0f) << "ran on through";
@@ -92,7 +92,7 @@ TEST_P(LastMember, OnlyAChaserEndsTheRun) {
   w.fingerHeld();
   for (int i = 0; i < 30 && lost(w).empty(); ++i) w.frames(1);
   ASSERT_EQ(lost(w).size(), 1u);
-  EXPECT_EQ(lost(w)[0].field("left"), "0");
+  EXPECT_EQ(lost(w)[0].value("left"), 0);
   w.frames(30);
 
   EXPECT_EQ(w.arena().lose->activeSelf(), c.losePanel);

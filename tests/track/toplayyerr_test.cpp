@@ -35,7 +35,7 @@ TEST_P(ChaserPair, TouchingTwoMembersInOneStepTakesOne) {
   w.frames(1);
 
   ASSERT_EQ(lost(w).size(), 1u);
-  EXPECT_EQ(lost(w)[0].field("left"), "2");
+  EXPECT_EQ(lost(w)[0].value("left"), 2);
   EXPECT_EQ(w.crowd().childCount(), 2u);
   const bool aTaken = a->parent() == nullptr;
   GameObject* taken = aTaken ? a : b;
