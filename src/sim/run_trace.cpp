@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "platform/scene.h"
-#include "sim/text_escape.h"
+#include "session/text_escape.h"
 
 namespace crowdrun {
 

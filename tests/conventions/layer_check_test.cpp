@@ -71,7 +71,7 @@ TEST(Layers, TheTableKeepsTheHouseRules) {
       {"platform/scene.cpp", "core/tags.h", false},  // platform includes nothing above it
       {"platform/engine.cpp", "scenes/game_data.h", false},
       {"core/levels.cpp", "level/GameManager.h", false},
-      {"level/castle.cpp", "sim/text_escape.h", false},  // game folders never reach the front ends
+      {"level/castle.cpp", "session/text_escape.h", false},  // game folders never reach the front ends
       {"menus/setting.cpp", "desktop/ui_theme.h", false},
       {"track/barrior.cpp", "scenes/game_data.h", false},
       {"level/GameManager.cpp", "runner/camfolloww.h", false},  // a manager reads no behaviour but its exceptions
