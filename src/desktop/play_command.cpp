@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "core/levels.h"
+#include "desktop/bench_crowd.h"
 #include "desktop/desktop_app.h"
 #include "desktop/desktop_device.h"
 #include "desktop/desktop_share.h"
@@ -196,6 +197,7 @@ int runPlay(const PlayOptions& o, std::ostream& err, PlayOutcome* outcome) {
   };
   GameData::addScenes(engine, data);
   if (!engine.loadNow(o.level != 0 ? kGameScene : kSplashScene)) return fail(engine.lastError());
+  if (o.crowd > 0 && !BenchCrowd::fill(*engine.scene(), o.crowd, error)) return fail(error);
 
   ScriptPlayer player(script);
   // The script's input goes where the player's goes: into the recording too.
