@@ -80,17 +80,18 @@ void ParticleField::update(const Scene& scene, float dt) {
 
   // A member who joins the crowd arrives with a pop of its colour (those it starts with do not).
   if (const GameObject* crowd = scene.findWithTag(tags::Player)) {
-    for (auto& [id, seen] : members_) seen = false;
+    present_.clear();
+    for (const GameObject* m : crowd->children())
+      if (m->activeInHierarchy()) present_.push_back(m->id());
+    std::sort(present_.begin(), present_.end());
     for (const GameObject* m : crowd->children()) {
-      if (!m->activeInHierarchy()) continue;
-      auto [it, fresh] = members_.try_emplace(m->id(), true);
-      it->second = true;
+      if (!membersKnown_ || !m->activeInHierarchy()) continue;
       const Renderer* r = m->get<Renderer>();
-      if (fresh && membersKnown_ && r)
+      if (r && !std::binary_search(members_.begin(), members_.end(), m->id()))
         burst(m->position(), (r->material.empty() ? Colour{1.0f} : scene.materialColour(r->material)) * r->tint, 0.5f,
               0.35f);
     }
-    std::erase_if(members_, [](const auto& kv) { return !kv.second; });
+    members_.swap(present_);
     membersKnown_ = true;
   }
 
