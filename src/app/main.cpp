@@ -12,6 +12,7 @@
 #include <CLI/CLI.hpp>
 
 #ifndef CROWDRUN_HEADLESS
+#include "desktop/bench_crowd.h"
 #include "desktop/play_command.h"
 #endif
 #include "platform/services.h"
@@ -181,11 +182,19 @@ int main(int argc, char** argv) {
   playCmd->add_option("--frames", play.frames, "stop after this many frames")->check(wholeNumber(kMaxSimFrames));
   playCmd->add_option("--screenshot", play.screenshot, "after the last frame, save the window as this PNG file");
   playCmd->add_option("--input", play.input, "an input script to play (frame-numbered touches and presses)");
-  playCmd->add_option("--record", play.record,
-                      "write the session to this file as an input script: what it started from, then what the "
-                      "player (and --input) did");
+  auto* playRecordOpt =
+      playCmd->add_option("--record", play.record,
+                          "write the session to this file as an input script: what it started from, then what the "
+                          "player (and --input) did");
   playCmd->add_flag("--stats", play.stats,
                     "print the frame, update and draw times (mean and worst) every second and for the whole run");
+  playCmd
+      ->add_option("--crowd", play.crowd,
+                   "start the level with this many crowd members, in rows across the track (to measure the "
+                   "window's drawing; not a rule of the game, and not recorded)")
+      ->check(wholeNumber(crowdrun::BenchCrowd::kMost))
+      ->needs(playLevelOpt)
+      ->excludes(playRecordOpt);
   std::string playAds = "watched";
   auto* playAdsOpt = playCmd->add_option("--ads", playAds, kAdsHelp)->check(adsModeCheck());
   bool playNoAds = false;

@@ -167,7 +167,7 @@ class Builder {
 };
 
 // Crowds run to thousands and a software renderer pays for every triangle: the character is
-// lean, with a smoother one for close-ups and a leaner one far from the camera. Arms in, it is as
+// lean, with a smoother one for close-ups and leaner ones farther from the camera. Arms in, it is as
 // wide as a crowd member's collider (0.35 across the middle), so members that touch look it.
 MeshData character(MeshDetail detail) {
   MeshData m;
@@ -181,6 +181,11 @@ MeshData character(MeshDetail detail) {
     case MeshDetail::Normal:
       b.capsule({0.0f, 0.625f, 0.0f}, 0.25f, 0.75f, 8, 2);
       b.sphere({0.0f, 1.54f, 0.0f}, 0.26f, 8, 4);
+      for (float side : {-1.0f, 1.0f}) b.box({0.295f * side, 0.88f, 0.0f}, {0.06f, 0.27f, 0.07f});
+      break;
+    case MeshDetail::Middle:  // as wide as the normal one, arms and all, on fewer triangles
+      b.capsule({0.0f, 0.625f, 0.0f}, 0.25f, 0.75f, 6, 1);
+      b.sphere({0.0f, 1.54f, 0.0f}, 0.26f, 6, 4);
       for (float side : {-1.0f, 1.0f}) b.box({0.295f * side, 0.88f, 0.0f}, {0.06f, 0.27f, 0.07f});
       break;
     case MeshDetail::Distant:

@@ -24,7 +24,7 @@ namespace crowdrun {
 // Any other name is drawn as a box.
 enum class MeshKind : std::uint8_t { Character, Box, Sphere, Capsule, Cylinder, Coin, Key, Chest, Castle, Flag, Burst };
 inline constexpr int kMeshKinds = 11;
-enum class MeshDetail : std::uint8_t { Close, Normal, Distant };
+enum class MeshDetail : std::uint8_t { Close, Normal, Middle, Distant };
 
 struct MeshData {
   std::vector<Vec3> positions;
@@ -39,7 +39,7 @@ class MeshLibrary {
  public:
   static MeshKind kindFor(std::string_view meshName);
   static std::string_view name(MeshKind kind);
-  // Characters come in three levels of detail; other shapes have one.
+  // Characters come in four levels of detail; other shapes have one.
   static MeshData build(MeshKind kind, MeshDetail detail = MeshDetail::Normal);
 };
 

@@ -45,36 +45,29 @@ void ParticleField::burst(Vec3 at, Colour colour, float life, float scale) {
 }
 
 void ParticleField::update(const Scene& scene, float dt) {
+  // One pass over the scene for both: a crowd makes it long.
   for (auto& [id, e] : emitters_) e.seen = false;
-  for (const auto& o : scene.objects()) {
-    const ParticleSystem* ps = o->get<ParticleSystem>();
-    if (!ps || !o->activeInHierarchy() || !ps->playing) continue;
-    const float life = std::clamp(ps->duration, 0.3f, 2.5f);
-    const Vec3 s = glm::abs(o->lossyScale());
-    const float scale = std::clamp(std::max({s.x, s.y, s.z}), 0.2f, 5.0f);
-    auto [it, fresh] = emitters_.try_emplace(o->id());
-    Emitter& e = it->second;
-    e.seen = true;
-    if (fresh) {
-      burst(o->position(), ps->startColour, life, scale);
-      continue;
-    }
-    e.sinceBurst += dt;
-    if (e.sinceBurst >= std::max(ps->duration, 0.1f)) {
-      e.sinceBurst = 0.0;
-      burst(o->position(), ps->startColour, life, scale);
-    }
-  }
-  // A system that stopped or went away starts with a fresh burst when it plays again.
-  std::erase_if(emitters_, [](const auto& kv) { return !kv.second.seen; });
-
-  // A coin or key picked up goes with a small sparkle where it was.
   for (auto& [id, p] : pickups_) p.seen = false;
   for (const auto& o : scene.objects()) {
+    if (!o->activeInHierarchy()) continue;
+    if (const ParticleSystem* ps = o->get<ParticleSystem>(); ps && ps->playing) {
+      const float life = std::clamp(ps->duration, 0.3f, 2.5f);
+      const Vec3 s = glm::abs(o->lossyScale());
+      const float scale = std::clamp(std::max({s.x, s.y, s.z}), 0.2f, 5.0f);
+      auto [it, fresh] = emitters_.try_emplace(o->id());
+      Emitter& e = it->second;
+      e.seen = true;
+      if (fresh) {
+        burst(o->position(), ps->startColour, life, scale);
+      } else if (e.sinceBurst += dt; e.sinceBurst >= std::max(ps->duration, 0.1f)) {
+        e.sinceBurst = 0.0;
+        burst(o->position(), ps->startColour, life, scale);
+      }
+    }
+    // A coin or key picked up goes with a small sparkle where it was. A pick-up is touched (it,
+    // or the object it is the model of, has a collider); the prize coin of the win scene is not.
     const Renderer* r = o->get<Renderer>();
-    if (!r || !r->enabled || !o->activeInHierarchy() || (r->mesh != "coin" && r->mesh != "key")) continue;
-    // A pick-up is touched (it, or the object it is the model of, has a collider); the prize coin
-    // of the win scene is not.
+    if (!r || !r->enabled || (r->mesh != "coin" && r->mesh != "key")) continue;
     const GameObject* touched = o->colliders().empty() ? o->parent() : o.get();
     if (!touched || touched->colliders().empty()) continue;
     Pickup& p = pickups_[o->id()];
@@ -82,19 +75,23 @@ void ParticleField::update(const Scene& scene, float dt) {
     p.position = o->position();
     p.colour = (r->material.empty() ? Colour{1.0f} : scene.materialColour(r->material)) * r->tint;
   }
+  // A system that stopped or went away starts with a fresh burst when it plays again.
+  std::erase_if(emitters_, [](const auto& kv) { return !kv.second.seen; });
+
   // A member who joins the crowd arrives with a pop of its colour (those it starts with do not).
   if (const GameObject* crowd = scene.findWithTag(tags::Player)) {
-    for (auto& [id, seen] : members_) seen = false;
+    present_.clear();
+    for (const GameObject* m : crowd->children())
+      if (m->activeInHierarchy()) present_.push_back(m->id());
+    std::sort(present_.begin(), present_.end());
     for (const GameObject* m : crowd->children()) {
-      if (!m->activeInHierarchy()) continue;
-      auto [it, fresh] = members_.try_emplace(m->id(), true);
-      it->second = true;
+      if (!membersKnown_ || !m->activeInHierarchy()) continue;
       const Renderer* r = m->get<Renderer>();
-      if (fresh && membersKnown_ && r)
+      if (r && !std::binary_search(members_.begin(), members_.end(), m->id()))
         burst(m->position(), (r->material.empty() ? Colour{1.0f} : scene.materialColour(r->material)) * r->tint, 0.5f,
               0.35f);
     }
-    std::erase_if(members_, [](const auto& kv) { return !kv.second; });
+    members_.swap(present_);
     membersKnown_ = true;
   }
 

@@ -61,8 +61,9 @@ class ParticleField {
   };
   std::unordered_map<std::uint64_t, Emitter> emitters_;
   std::unordered_map<std::uint64_t, Pickup> pickups_;
-  std::unordered_map<std::uint64_t, bool> members_;  // the crowd, and whether seen this update
-  bool membersKnown_ = false;                        // the crowd the scene starts with is no news
+  std::vector<std::uint64_t> members_;  // the crowd's members at the last update, sorted
+  std::vector<std::uint64_t> present_;  // and at this one, while it is looked at
+  bool membersKnown_ = false;           // the crowd the scene starts with is no news
   std::vector<Particle> particles_;
 };
 

@@ -9,6 +9,7 @@
 #include <iostream>
 #include <memory>
 
+#include "desktop/bench_crowd.h"
 #include "desktop/desktop_app.h"
 #include "desktop/desktop_device.h"
 #include "desktop/desktop_share.h"
@@ -165,6 +166,7 @@ int runPlay(const PlayOptions& o, std::ostream& err, PlayOutcome* outcome) {
   session.ads().autoFinish = shooting;
   app->setAdverts(&session.ads());
   app->setStore(&store, start.storeOpening.notices);
+  if (o.crowd > 0 && !BenchCrowd::fill(*engine.scene(), o.crowd, error)) return fail(error);
 
   // The script's input goes where the player's goes: into the recording too.
   auto scripted = [&](std::uint64_t frame, TouchTracker& touches, Scene&) {

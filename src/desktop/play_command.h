@@ -29,6 +29,7 @@ struct PlayOptions {
   AdsMode ads = AdsMode::Watched;  // how the simulated advertising service behaves
   bool stats = false;              // print the frame, update and draw times every second and at the end
   int multisample = 4;             // samples per pixel for smooth edges; 0 for none
+  int crowd = 0;                   // with a level: start it with this many crowd members (for measuring)
 };
 
 // How a session ended: its run events (the recent ones) and the store's values.

@@ -49,6 +49,41 @@ void main() {
 }
 )";
 
+// Characters are small next to the fog's depth, and many: their fog is worked out per vertex,
+// which leaves their pixels one colour to blend between the corners.
+const char* kLitFoggedVertex = R"(#version 330 core
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in mat4 aModel;
+layout(location = 6) in vec4 aColour;
+uniform mat4 uViewProj;
+uniform vec3 uLight;
+uniform vec3 uCamera;
+uniform vec3 uFogColour;
+uniform vec2 uFog;
+out vec4 vColour;
+void main() {
+  vec4 world = aModel * vec4(aPosition, 1.0);
+  mat3 m = mat3(aModel);
+  vec3 s2 = vec3(dot(m[0], m[0]), dot(m[1], m[1]), dot(m[2], m[2]));
+  vec3 n = normalize(m * (aNormal / max(s2, vec3(1e-8))));
+  float diffuse = max(dot(n, uLight), 0.0);
+  float sky = 0.5 + 0.5 * n.y;
+  vec3 lit = aColour.rgb * (0.5 + 0.15 * sky + 0.45 * diffuse);
+  float f = clamp((length(uCamera - world.xyz) - uFog.x) / (uFog.y - uFog.x), 0.0, 1.0);
+  vColour = vec4(mix(lit, uFogColour, f), aColour.a);
+  gl_Position = uViewProj * world;
+}
+)";
+
+const char* kLitFoggedFragment = R"(#version 330 core
+in vec4 vColour;
+out vec4 oColour;
+void main() {
+  oColour = vColour;
+}
+)";
+
 // Fog per pixel: the ground is one long box, and fog between its far and near corners would
 // wash out the road at the camera's feet.
 const char* kLitFragment = R"(#version 330 core
@@ -131,18 +166,57 @@ GLuint link(const char* vertex, const char* fragment, std::string& error) {
   return p;
 }
 
+// A sphere around a shape's vertices, in its own units.
+void boundingSphere(const MeshData& data, Vec3& centre, float& radius) {
+  centre = (data.boundsMin() + data.boundsMax()) * 0.5f;
+  radius = 0.0f;
+  for (const Vec3& p : data.positions) radius = std::max(radius, glm::length(p - centre));
+}
+
 glm::mat4 modelMatrix(const GameObject& o) {
   glm::mat4 m = glm::translate(glm::mat4(1.0f), o.position());
   m *= glm::mat4_cast(o.rotation());
   return glm::scale(m, o.lossyScale());
 }
 
+// What a character's animation parameters say about its pose, read in one pass over them (the
+// first of a name counts, as the animator's own look-ups have it).
+struct Acting {
+  bool animated = false;  // an enabled animator
+  bool dead = false, knocked = false, fight = false;
+  int dance = 0;
+  float speed = 0.0f;
+  bool down() const { return dead || knocked; }
+};
+
+Acting acting(const GameObject& o) {
+  Acting act;
+  const Animator* a = o.get<Animator>();
+  if (!a) return act;
+  act.animated = a->enabled;
+  using Kind = Animator::Kind;
+  bool dead = false, knocked = false, fight = false, dance = false, speed = false;
+  auto first = [](bool& seen) { return !std::exchange(seen, true); };
+  for (const Animator::Param& p : a->params) {
+    if (p.name == "dead" && first(dead))
+      act.dead = p.kind == Kind::Bool && p.b;
+    else if (p.name == "knocked" && first(knocked))
+      act.knocked = p.kind == Kind::Bool && p.b;
+    else if (p.name == "fight" && first(fight))
+      act.fight = p.kind == Kind::Bool && p.b;
+    else if (p.name == "whichdance" && first(dance))
+      act.dance = p.kind == Kind::Int ? p.i : 0;
+    else if (p.name == "MoveSpeed" && first(speed))
+      act.speed = p.kind == Kind::Float ? p.f : 0.0f;
+  }
+  return act;
+}
+
 // A character's pose from its animation parameters, in its mesh's units (the feet at y = -1):
 // dancers bounce and twist, runners bob and lean in, fighters lean in further, the knocked-out
 // lie on their backs. `seconds` is real time, so dancers behind a frozen panel dance on.
-glm::mat4 pose(const GameObject& o, double seconds) {
-  const Animator* a = o.get<Animator>();
-  if (!a || !a->enabled) return glm::mat4(1.0f);
+glm::mat4 pose(const GameObject& o, const Acting& act, double seconds) {
+  if (!act.animated) return glm::mat4(1.0f);
   const float phase = static_cast<float>(reinterpret_cast<std::uintptr_t>(&o) >> 4 & 0xff) * 0.37f;
   const float t = static_cast<float>(std::fmod(seconds, 3600.0));
   const Vec3 feet{0.0f, -1.0f, 0.0f};
@@ -150,18 +224,17 @@ glm::mat4 pose(const GameObject& o, double seconds) {
     return glm::translate(glm::mat4(1.0f), feet) * glm::rotate(glm::mat4(1.0f), glm::radians(degrees), axis) *
            glm::translate(glm::mat4(1.0f), -feet);
   };
-  if (a->has("dead") && a->getBool("dead")) return aboutFeet(-82.0f, Vec3{1.0f, 0.0f, 0.0f});
-  if (a->has("knocked") && a->getBool("knocked")) return aboutFeet(-70.0f, Vec3{1.0f, 0.0f, 0.0f});
-  if (const int dance = a->has("whichdance") ? a->getInteger("whichdance") : 0; dance > 0) {
+  if (act.dead) return aboutFeet(-82.0f, Vec3{1.0f, 0.0f, 0.0f});
+  if (act.knocked) return aboutFeet(-70.0f, Vec3{1.0f, 0.0f, 0.0f});
+  if (const int dance = act.dance; dance > 0) {
     const float w = 6.2832f * (1.3f + 0.08f * static_cast<float>(dance));
     const float hop = 0.28f * std::fabs(std::sin(w * t + phase));
     glm::mat4 m = glm::translate(glm::mat4(1.0f), Vec3{0.0f, hop, 0.0f});
     m *= glm::rotate(glm::mat4(1.0f), glm::radians(35.0f * std::sin(0.5f * w * t + phase)), Vec3{0.0f, 1.0f, 0.0f});
     return m * aboutFeet(12.0f * std::sin(w * t + phase), Vec3{0.0f, 0.0f, 1.0f});
   }
-  const float speed = a->has("MoveSpeed") ? a->getFloat("MoveSpeed") : 0.0f;
-  const bool fight = a->has("fight") && a->getBool("fight");
-  if (fight) {
+  const float speed = act.speed;
+  if (act.fight) {
     const float jab = std::sin(18.0f * t + phase);
     return glm::translate(glm::mat4(1.0f), Vec3{0.0f, 0.0f, 0.08f * jab}) *
            aboutFeet(14.0f + 6.0f * jab, Vec3{1.0f, 0.0f, 0.0f});
@@ -195,30 +268,39 @@ SceneRenderer::~SceneRenderer() {
   }
   glDeleteVertexArrays(1, &lineVao_);
   glDeleteBuffers(1, &lineVbo_);
-  glDeleteProgram(litProgram_);
+  glDeleteProgram(litPixelFog_.program);
+  glDeleteProgram(litVertexFog_.program);
   glDeleteProgram(lineProgram_);
 }
 
+bool SceneRenderer::link(Lit& lit, const char* vertex, const char* fragment, std::string& error) {
+  lit.program = crowdrun::link(vertex, fragment, error);
+  if (!lit.program) return false;
+  lit.viewProj = glGetUniformLocation(lit.program, "uViewProj");
+  lit.light = glGetUniformLocation(lit.program, "uLight");
+  lit.camera = glGetUniformLocation(lit.program, "uCamera");
+  lit.fogColour = glGetUniformLocation(lit.program, "uFogColour");
+  lit.fog = glGetUniformLocation(lit.program, "uFog");
+  return true;
+}
+
 bool SceneRenderer::init(std::string& error) {
-  litProgram_ = link(kLitVertex, kLitFragment, error);
-  if (!litProgram_) return false;
-  lineProgram_ = link(kLineVertex, kLineFragment, error);
+  if (!link(litPixelFog_, kLitVertex, kLitFragment, error)) return false;
+  if (!link(litVertexFog_, kLitFoggedVertex, kLitFoggedFragment, error)) return false;
+  lineProgram_ = crowdrun::link(kLineVertex, kLineFragment, error);
   if (!lineProgram_) return false;
-  litViewProj_ = glGetUniformLocation(litProgram_, "uViewProj");
-  litLight_ = glGetUniformLocation(litProgram_, "uLight");
-  litCamera_ = glGetUniformLocation(litProgram_, "uCamera");
-  litFogColour_ = glGetUniformLocation(litProgram_, "uFogColour");
-  litFog_ = glGetUniformLocation(litProgram_, "uFog");
   lineViewProj_ = glGetUniformLocation(lineProgram_, "uViewProj");
   lineCamera_ = glGetUniformLocation(lineProgram_, "uCamera");
   lineFogColour_ = glGetUniformLocation(lineProgram_, "uFogColour");
   lineFog_ = glGetUniformLocation(lineProgram_, "uFog");
 
   for (std::size_t k = 0; k < kDrawnMeshes; ++k) {
-    const MeshData data = k == kCloseCharacterMesh ? MeshLibrary::build(MeshKind::Character, MeshDetail::Close)
-                          : k == kFarCharacterMesh ? MeshLibrary::build(MeshKind::Character, MeshDetail::Distant)
-                                                   : MeshLibrary::build(static_cast<MeshKind>(k));
+    const MeshData data = k == kCloseCharacterMesh    ? MeshLibrary::build(MeshKind::Character, MeshDetail::Close)
+                          : k == kMiddleCharacterMesh ? MeshLibrary::build(MeshKind::Character, MeshDetail::Middle)
+                          : k == kFarCharacterMesh    ? MeshLibrary::build(MeshKind::Character, MeshDetail::Distant)
+                                                      : MeshLibrary::build(static_cast<MeshKind>(k));
     Mesh& m = meshes_[k];
+    boundingSphere(data, m.centre, m.radius);
     std::vector<float> interleaved;
     interleaved.reserve(data.positions.size() * 6);
     for (std::size_t i = 0; i < data.positions.size(); ++i) {
@@ -278,9 +360,7 @@ bool SceneRenderer::init(std::string& error) {
   return true;
 }
 
-Colour SceneRenderer::knockOutFlash(const GameObject& o, Colour colour, double now) {
-  const Animator* a = o.get<Animator>();
-  const bool down = a && ((a->has("dead") && a->getBool("dead")) || (a->has("knocked") && a->getBool("knocked")));
+Colour SceneRenderer::knockOutFlash(const GameObject& o, bool down, Colour colour, double now) {
   if (!down) return colour;
   Down& d = downSince_.try_emplace(o.id(), Down{now, false}).first->second;
   d.seen = true;
@@ -288,6 +368,11 @@ Colour SceneRenderer::knockOutFlash(const GameObject& o, Colour colour, double n
   const float left = 1.0f - static_cast<float>((now - since) / kFlashSeconds);
   if (left <= 0.0f) return colour;
   return Colour{glm::mix(Vec3(colour), Vec3{1.0f}, 0.85f * left), colour.w};
+}
+
+bool SceneRenderer::mayShow(const Mesh& mesh, const glm::mat4& model, const ViewFrustum& view) const {
+  const float scale = std::max({glm::length(Vec3{model[0]}), glm::length(Vec3{model[1]}), glm::length(Vec3{model[2]})});
+  return view.reaches(Vec3{model * Vec4{mesh.centre, 1.0f}}, mesh.radius * scale);
 }
 
 void SceneRenderer::drawInstances(Mesh& mesh, int pass, const std::vector<Instance>& instances) {
@@ -344,6 +429,7 @@ void SceneRenderer::draw(const Scene& scene, const ParticleField& particles, Vie
   lineVertices_.clear();
   const Vec3 toEyeFallback{0.0f, 1.0f, 0.0f};
   const double now = realSeconds();
+  const ViewFrustum seen(viewProj);
   for (const auto& o : scene.objects()) {
     if (!o->activeInHierarchy()) continue;
     if (const Renderer* r = o->get<Renderer>(); r && r->enabled) {
@@ -352,12 +438,11 @@ void SceneRenderer::draw(const Scene& scene, const ParticleField& particles, Vie
       const MeshKind kind = MeshLibrary::kindFor(r->mesh);
       glm::mat4 model = modelMatrix(*o);
       Colour shown = c;
-      if (kind == MeshKind::Character) {
-        model *= pose(*o, now);
-        shown = knockOutFlash(*o, c, now);
-      }
       std::size_t slot = static_cast<std::size_t>(kind);
       if (kind == MeshKind::Character) {
+        const Acting act = acting(*o);
+        model *= pose(*o, act, now);
+        shown = knockOutFlash(*o, act.down(), c, now);
         const Vec3 at{model[3]};
         const float height = std::max(glm::length(Vec3{model[1]}), 1e-3f);
         const float away = glm::length(at - eye) / height;
@@ -365,8 +450,13 @@ void SceneRenderer::draw(const Scene& scene, const ParticleField& particles, Vie
           slot = kCloseCharacterMesh;
         else if (away > kDistantCharacter)
           slot = kFarCharacterMesh;
+        else if (away > kMiddleCharacter)
+          slot = kMiddleCharacterMesh;
       }
-      buckets_[slot][c.w < 0.999f ? 1 : 0].push_back({model, shown});
+      if (mayShow(meshes_[slot], model, seen))
+        buckets_[slot][c.w < 0.999f ? 1 : 0].push_back({model, shown});
+      else
+        ++stats_.culled;
     }
     if (const LineRenderer* l = o->get<LineRenderer>(); l && l->enabled && l->points.size() >= 2) {
       const float half = std::max(l->width, 0.005f) * 0.5f;
@@ -385,21 +475,26 @@ void SceneRenderer::draw(const Scene& scene, const ParticleField& particles, Vie
       }
     }
   }
-  auto& confetti = buckets_[static_cast<std::size_t>(MeshKind::Box)];
+  const std::size_t boxes = static_cast<std::size_t>(MeshKind::Box);
+  auto& confetti = buckets_[boxes];
   for (const Particle& p : particles.particles()) {
     const float s = p.drawnSize();
     if (s <= 0.0f) continue;
     glm::mat4 m = glm::translate(glm::mat4(1.0f), p.position);
     m = glm::rotate(m, glm::radians(p.angle()), p.spinAxis);
     m = glm::scale(m, Vec3{s});
-    confetti[p.colour.w < 0.999f ? 1 : 0].push_back({m, p.colour});
+    if (mayShow(meshes_[boxes], m, seen))
+      confetti[p.colour.w < 0.999f ? 1 : 0].push_back({m, p.colour});
+    else
+      ++stats_.culled;
   }
 
   // Those no longer drawn (gone, or up again in a new scene) start afresh.
   for (auto it = downSince_.begin(); it != downSince_.end();)
     it = std::exchange(it->second.seen, false) ? std::next(it) : downSince_.erase(it);
 
-  // Near things first: what they hide then fails the depth test before it costs any shading.
+  // Near things first: what they hide then fails the depth test before it costs any shading. The
+  // crowd goes first, nearest level first, and the ground it stands on after it.
   for (auto& kind : buckets_) {
     auto& solid = kind[0];
     std::sort(solid.begin(), solid.end(), [&eye](const Instance& a, const Instance& b) {
@@ -407,25 +502,39 @@ void SceneRenderer::draw(const Scene& scene, const ParticleField& particles, Vie
       return glm::dot(da, da) < glm::dot(db, db);
     });
   }
+  std::array<std::size_t, kDrawnMeshes> order{kCloseCharacterMesh, static_cast<std::size_t>(MeshKind::Character),
+                                              kMiddleCharacterMesh, kFarCharacterMesh};
+  for (std::size_t k = 1, n = 4; k < static_cast<std::size_t>(kMeshKinds); ++k) order[n++] = k;
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LESS);
   glEnable(GL_CULL_FACE);
   glCullFace(GL_BACK);
   glFrontFace(GL_CW);
   glDisable(GL_BLEND);
-  glUseProgram(litProgram_);
-  glUniformMatrix4fv(litViewProj_, 1, GL_FALSE, glm::value_ptr(viewProj));
-  glUniform3fv(litLight_, 1, glm::value_ptr(light));
-  glUniform3fv(litCamera_, 1, glm::value_ptr(eye));
-  glUniform3f(litFogColour_, sky.x, sky.y, sky.z);
-  glUniform2fv(litFog_, 1, glm::value_ptr(fog));
-  for (std::size_t k = 0; k < kDrawnMeshes; ++k) drawInstances(meshes_[k], 0, buckets_[k][0]);
-
-  // See-through things after the solid ones, blended, not hiding each other.
-  glEnable(GL_BLEND);
-  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-  glDepthMask(GL_FALSE);
-  for (std::size_t k = 0; k < kDrawnMeshes; ++k) drawInstances(meshes_[k], 1, buckets_[k][1]);
+  for (const Lit* lit : {&litVertexFog_, &litPixelFog_}) {
+    glUseProgram(lit->program);
+    glUniformMatrix4fv(lit->viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
+    glUniform3fv(lit->light, 1, glm::value_ptr(light));
+    glUniform3fv(lit->camera, 1, glm::value_ptr(eye));
+    glUniform3f(lit->fogColour, sky.x, sky.y, sky.z);
+    glUniform2fv(lit->fog, 1, glm::value_ptr(fog));
+  }
+  // Characters with their fog per vertex, the rest per pixel; solid things first, then see-through
+  // ones, blended, not hiding each other.
+  for (int pass = 0; pass < 2; ++pass) {
+    if (pass == 1) {
+      glEnable(GL_BLEND);
+      glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+      glDepthMask(GL_FALSE);
+    }
+    const Lit* inUse = nullptr;
+    for (std::size_t k : order) {
+      if (buckets_[k][pass].empty()) continue;
+      const Lit* want = isCharacter(k) ? &litVertexFog_ : &litPixelFog_;
+      if (want != inUse) glUseProgram((inUse = want)->program);
+      drawInstances(meshes_[k], pass, buckets_[k][pass]);
+    }
+  }
 
   if (!lineVertices_.empty()) {
     glDisable(GL_CULL_FACE);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "desktop/mesh_library.h"
+#include "desktop/view_frustum.h"
 #include "platform/math.h"
 
 namespace crowdrun {
@@ -27,13 +28,16 @@ class SceneRenderer {
   struct Stats {
     int instances = 0;
     int drawCalls = 0;
+    int culled = 0;  // shapes left out: wholly outside the view
   };
   // Fog starts this far from the camera and is total at kFogEnd.
   static constexpr float kFogStart = 70.0f;
   static constexpr float kFogEnd = 320.0f;
   // Characters nearer the camera than this (times their scale) are drawn smoother, those farther
-  // than kDistantCharacter with fewer triangles.
+  // than kMiddleCharacter with fewer triangles, and those farther than kDistantCharacter with
+  // fewer still.
   static constexpr float kCloseCharacter = 9.0f;
+  static constexpr float kMiddleCharacter = 18.0f;
   static constexpr float kDistantCharacter = 30.0f;
   static constexpr double kFlashSeconds = 0.25;  // a knocked-out character's white flash
 
@@ -69,19 +73,34 @@ class SceneRenderer {
     unsigned vbo = 0, ebo = 0;
     int indexCount = 0;
     std::size_t capacity[2] = {0, 0};  // instances the buffers hold
+    Vec3 centre{0.0f};                 // a sphere around the shape, in its own units
+    float radius = 0.0f;
   };
   void drawInstances(Mesh& mesh, int pass, const std::vector<Instance>& instances);
   // A character knocked out flashes white for a moment, fading back to its colour.
-  Colour knockOutFlash(const GameObject& o, Colour colour, double now);
+  Colour knockOutFlash(const GameObject& o, bool down, Colour colour, double now);
+  // False when the mesh, placed by `model`, lies wholly outside the view.
+  bool mayShow(const Mesh& mesh, const glm::mat4& model, const ViewFrustum& view) const;
+
+  // A program lighting instanced shapes, and where its uniforms are.
+  struct Lit {
+    unsigned program = 0;
+    int viewProj = -1, light = -1, camera = -1, fogColour = -1, fog = -1;
+  };
+  bool link(Lit& lit, const char* vertex, const char* fragment, std::string& error);
 
   bool ready_ = false;
-  unsigned litProgram_ = 0, lineProgram_ = 0;
-  int litViewProj_ = -1, litLight_ = -1, litCamera_ = -1, litFogColour_ = -1, litFog_ = -1;
+  Lit litPixelFog_, litVertexFog_;
+  unsigned lineProgram_ = 0;
   int lineViewProj_ = -1, lineCamera_ = -1, lineFogColour_ = -1, lineFog_ = -1;
-  // One mesh per kind, then the close and the distant character.
-  static constexpr std::size_t kDrawnMeshes = kMeshKinds + 2;
+  // One mesh per kind, then the close, the middle and the distant character.
+  static constexpr std::size_t kDrawnMeshes = kMeshKinds + 3;
   static constexpr std::size_t kCloseCharacterMesh = kMeshKinds;
-  static constexpr std::size_t kFarCharacterMesh = kMeshKinds + 1;
+  static constexpr std::size_t kMiddleCharacterMesh = kMeshKinds + 1;
+  static constexpr std::size_t kFarCharacterMesh = kMeshKinds + 2;
+  static bool isCharacter(std::size_t mesh) {
+    return mesh == static_cast<std::size_t>(MeshKind::Character) || mesh >= kCloseCharacterMesh;
+  }
   std::array<Mesh, kDrawnMeshes> meshes_{};
   std::array<std::array<std::vector<Instance>, 2>, kDrawnMeshes> buckets_{};
   unsigned lineVao_ = 0, lineVbo_ = 0;

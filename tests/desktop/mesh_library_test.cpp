@@ -44,7 +44,7 @@ TEST(MeshLibrary, ShapesHaveTheSizesSceneDataRelyOn) {
     }
   }
   // Close up or far away, a character has the same size.
-  for (MeshDetail d : {MeshDetail::Close, MeshDetail::Distant}) {
+  for (MeshDetail d : {MeshDetail::Close, MeshDetail::Middle, MeshDetail::Distant}) {
     const MeshData m = MeshLibrary::build(MeshKind::Character, d);
     EXPECT_NEAR(m.boundsMin().y, -1.0f, 0.02f);
     EXPECT_NEAR(m.boundsMax().y, 0.8f, 0.02f);

@@ -1,5 +1,6 @@
 // pictures of scenes built here: a running crowd of a thousand drawn instanced where each member
-// is, the arena with both teams and their gauges, light, fog, lines, particles and unknown shapes
+// is, the arena with both teams and their gauges, light, fog, lines, particles and unknown shapes,
+// and shapes at the edge of the view
 #include <string>
 #include <vector>
 
@@ -88,8 +89,21 @@ TEST_F(ScenePictures, ARunningCrowdOfAThousandIsDrawnWhereEachMemberIsInOneDrawP
   EXPECT_GT(crowd.front()->position().z, startZ + 2.5f) << "the crowd ran";
   expectNotBlank(img, "crowd");
 
+  // Every member and the ground is drawn or left out; none with a part on the screen is left out.
   const auto stats = app_->renderStats();
-  EXPECT_EQ(stats.instances, 1001) << "every member and the ground";
+  EXPECT_EQ(stats.instances + stats.culled, 1001);
+  int showing = 0;
+  for (const GameObject* m : crowd) {
+    bool shows = false;
+    for (Vec3 part :
+         {Vec3{0.0f, 0.9f, 0.0f}, Vec3{0.0f, -0.5f, 0.0f}, Vec3{-0.18f, 0.0f, 0.0f}, Vec3{0.18f, 0.0f, 0.0f}}) {
+      const Vec3 p = onScreen(*engine_->scene(), m->position() + part);
+      shows = shows || (p.z > 0.0f && p.x >= 0.0f && p.x < 720.0f && p.y >= 0.0f && p.y < 1280.0f);
+    }
+    showing += shows ? 1 : 0;
+  }
+  EXPECT_GT(showing, 900);
+  EXPECT_GE(stats.instances, showing + 1) << "every member in sight and the ground";
   EXPECT_LE(stats.drawCalls, 3) << "characters near and far in a draw each, one for the box: not one per member";
 
   // The front row is in nobody's shadow: each of its members shows in the crowd's colour.
@@ -209,6 +223,38 @@ TEST_F(ScenePictures, LightFogLinesParticlesAndUnknownShapes) {
 
   const Vec3 sp = onScreen(scene, sparks->position());
   EXPECT_GE(countNear(img, around({sp.x, sp.y}, 140.0f), green, 90.0f), 15) << "sparks in their start colour";
+}
+
+// What lies wholly outside the view is left out, but a shape with any part in it is drawn: here a
+// character lying on its side, big, its head poking in from the left edge while its middle and
+// feet are out of sight.
+TEST_F(ScenePictures, AShapeReachingIntoTheViewIsDrawnAndOnesOutOfItAreLeftOut) {
+  GameObject* lying = nullptr;
+  makeEngine([&](Scene& s, std::string&) {
+    s.setMaterial("crowd", kCrowd);
+    camera(s, {0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f});
+    lying = &shape(s, "lying", "character", "crowd", {0.0f, 0.0f, 12.0f}, Vec3{2.0f});
+    lying->setEulerAngles({0.0f, 0.0f, 90.0f});
+    shape(s, "beside", "character", "crowd", {-12.0f, 0.0f, 12.0f});
+    shape(s, "behind", "character", "crowd", {0.0f, 0.0f, -6.0f});
+    shape(s, "beyond", "sphere", "crowd", {0.0f, 0.0f, 1200.0f}, Vec3{4.0f});
+    return true;
+  });
+  // Its head towards the middle of the view, its crown 0.4 inside the left edge.
+  const Vec3 crown = lying->transformPoint({0.0f, 0.8f, 0.0f}) - lying->position();
+  if (crown.x < 0.0f) lying->setEulerAngles({0.0f, 0.0f, -90.0f});
+  const float edge = 12.0f * std::tan(glm::radians(30.0f)) * 720.0f / 1280.0f;
+  const Vec3 head = lying->transformPoint({0.0f, 0.8f, 0.0f}) - lying->position();
+  ASSERT_GT(head.x, 1.5f) << "lying with its head to the right";
+  lying->setPosition({-edge + 0.4f - head.x, 0.0f, 12.0f});
+  ASSERT_LT(onScreen(*engine_->scene(), lying->position()).x, -60.0f) << "its middle is out of sight";
+
+  const RgbImage img = shoot(1);
+  const Vec3 at = onScreen(*engine_->scene(), lying->transformPoint({0.0f, 0.6f, 0.0f}));
+  EXPECT_TRUE(sameHue(pixel(img, {6.0f, at.y}), kCrowd)) << "the head at the edge";
+  const auto stats = app_->renderStats();
+  EXPECT_EQ(stats.instances, 1) << "only the lying one";
+  EXPECT_EQ(stats.culled, 3) << "beside the view, behind the camera, beyond its far end";
 }
 
 }  // namespace
