@@ -1,0 +1,68 @@
+// a uniform grid of cells, hashed, holding bodies by the cells their bounding boxes cover
+#pragma once
+
+// Storage is kept from one rebuild to the next, so a world that keeps its size allocates nothing.
+// A body covering too many cells is kept in a list of its own and met by every query. A pair of
+// bodies sharing several cells is met once per shared cell; `firstShared` tells the caller which
+// one to keep.
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/physics/narrowphase.h"
+
+namespace crowdrun::physics_detail {
+
+class SpatialHash {
+ public:
+  explicit SpatialHash(float cellSize = 2.0f, int maxCellsPerItem = 64);
+
+  void clear();
+  void insert(const Aabb& box, void* item);
+
+  // Calls visit(item, cell) for each item in a cell that `box` covers (cell = the cell's
+  // coordinates, one call per cell the two share), and visit(item, nullptr) once for each large
+  // item.
+  template <class Visit>
+  void query(const Aabb& box, Visit&& visit) const {
+    for (void* item : large_) visit(item, nullptr);
+    if (entries_.empty()) return;
+    const Cell lo = cellOf(box.lo), hi = cellOf(box.hi);
+    for (std::int32_t x = lo.x; x <= hi.x; ++x)
+      for (std::int32_t y = lo.y; y <= hi.y; ++y)
+        for (std::int32_t z = lo.z; z <= hi.z; ++z) {
+          const Cell c{x, y, z};
+          const std::uint64_t key = keyOf(c);
+          for (std::uint32_t e = heads_[slotOf(key)]; e != kNone; e = entries_[e].next)
+            if (entries_[e].key == key) visit(entries_[e].item, &c);
+        }
+  }
+
+  struct Cell {
+    std::int32_t x = 0, y = 0, z = 0;
+  };
+  // True when `cell` is the first cell (lowest corner) the two boxes' overlap covers, so that a
+  // pair met in several cells is kept in one.
+  bool firstShared(const Aabb& a, const Aabb& b, const Cell& cell) const;
+
+ private:
+  static constexpr std::uint32_t kNone = 0xffffffffu;
+  struct Entry {
+    std::uint64_t key = 0;
+    void* item = nullptr;
+    std::uint32_t next = kNone;
+  };
+
+  Cell cellOf(glm::vec3 p) const;
+  static std::uint64_t keyOf(const Cell& c);
+  std::uint32_t slotOf(std::uint64_t key) const;
+  void grow();
+
+  float inverseCell_;
+  int maxCells_;
+  std::vector<std::uint32_t> heads_;
+  std::vector<Entry> entries_;
+  std::vector<void*> large_;
+};
+
+}  // namespace crowdrun::physics_detail
