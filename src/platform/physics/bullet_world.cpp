@@ -37,11 +37,13 @@ constexpr float kSolidContactMargin = 0.005f;
 // Trigger pairs count as touching only when the shapes actually overlap.
 constexpr float kTriggerContactMargin = 0.0f;
 
-// On the fast path: a dynamic body resting on the ground may sink this far into it, or into
-// anything solid, before it counts as pushed; and a contact normal this close to straight up
-// counts as ground under it.
+// On the fast path: a dynamic body may sink this far into static ground (the game holds the
+// crowd at its height) or into another body before it counts as pushed; and a contact normal this
+// close to straight up counts as ground under it. (Bullet parts bodies at any overlap; holding
+// only the deeper ones to it keeps a crowd of touching members off the solver.)
 constexpr float kRestingSlop = 0.01f;
-constexpr float kGroundCosine = 0.99f;
+constexpr float kOverlapSlop = 0.01f;
+constexpr float kGroundCosine = 0.999f;
 // A simulated body slower than these for this many steps in a row is at rest again.
 constexpr float kRestSpeed = 0.05f, kRestSpin = 0.05f;
 constexpr int kRestSteps = 4;
@@ -120,7 +122,7 @@ struct Body {
   // Fast path: `fast` marks a dynamic body answered by our own tests, outside Bullet's world.
   bool inBullet = false;
   bool fast = false;
-  bool needsBullet = false;  // given motion or pushed: goes to Bullet at the next step
+  bool needsBullet = false;                // given motion or pushed: goes to Bullet at the next step
   bool supported = false, pushed = false;  // this step's findings for a fast body
   int restingSteps = 0;                    // simulated and at rest this many steps in a row
   std::size_t slot = 0;                    // in Impl::list
@@ -474,7 +476,9 @@ struct PhysicsWorld::Impl {
       const glm::vec3 up = glm::dot(gravity, gravity) > 0.0f ? -glm::normalize(gravity) : glm::vec3(0, 1, 0);
       auto rest = [&](Body& self, const Body& other, glm::vec3 normalToSelf) {
         if (!self.dynamicNow()) return;
-        if (c.distance < -kRestingSlop) {
+        // Bullet's solver parts two dynamic bodies at any overlap; the ground holds a body the
+        // game keeps at its height within the slop.
+        if (c.distance < (other.currentKind() == BodyKind::Static ? -kRestingSlop : -kOverlapSlop)) {
           self.pushed = true;
         } else if (!other.dynamicNow() && glm::dot(normalToSelf, up) >= kGroundCosine) {
           self.supported = true;
@@ -521,6 +525,23 @@ struct PhysicsWorld::Impl {
       });
     }
 
+    // Fast bodies within reach of a solid body Bullet moves go to Bullet with it, so the two
+    // push each other as they would there.
+    for (Body* b : list) {
+      if (!b->enabled || !b->dynamicNow() || b->fast || b->desc.trigger) continue;
+      placeFromRigid(*b);
+      const btVector3& v = b->rigid->getLinearVelocity();
+      const float reach = (v.length() + glm::length(gravity) * dt) * dt + 2.0f * kSolidContactMargin;
+      physics_detail::Aabb swept = b->bounds;
+      swept.lo -= glm::vec3(reach);
+      swept.hi += glm::vec3(reach);
+      movers.query(swept, [&](void* item, const SpatialHash::Cell*) {
+        Body* m = static_cast<Body*>(item);
+        if (m->fast && m->dynamicNow() && !m->desc.trigger && physics_detail::overlaps(swept, m->bounds, 0.0f))
+          m->needsBullet = true;
+      });
+    }
+
     // Fast bodies that will not keep still this step go to Bullet, from where they are.
     for (Body* q : askers) {
       if (!q->fast) continue;
@@ -538,8 +559,8 @@ struct PhysicsWorld::Impl {
     for (const Found& t : found) {
       if (!t.x->fast && t.x->dynamicNow()) continue;
       if (!t.y->fast && t.y->dynamicNow()) continue;
-      tracker.touch(t.x->id, t.y->id, t.trigger, t.x->restarted || t.y->restarted, t.contact.distance,
-                    t.contact.normal, t.contact.point);
+      tracker.touch(t.x->id, t.y->id, t.trigger, t.x->restarted || t.y->restarted, t.contact.distance, t.contact.normal,
+                    t.contact.point);
     }
     if (!solved.empty()) collectBulletContacts();
     // Bullet's bodies against ours: Bullet knows the static and kinematic ones, not the fast ones.
@@ -552,13 +573,12 @@ struct PhysicsWorld::Impl {
         if (cell && !movers.firstShared(s->bounds, m->bounds, *cell)) return;
         if (!test(*s, *m, f)) return;
         // Bullet would have pushed it: from the next step on, it moves with Bullet's bodies.
-        if (!f.trigger && f.contact.distance < -kRestingSlop) m->needsBullet = true;
+        if (!f.trigger && f.contact.distance < -kOverlapSlop) m->needsBullet = true;
         tracker.touch(s->id, m->id, f.trigger, s->restarted || m->restarted, f.contact.distance, f.contact.normal,
                       f.contact.point);
       });
     }
     tracker.finish(events);
-
     // Bullet's bodies at rest come back to our path; the next step sends them back if they fall.
     for (Body* s : solved) {
       const bool still = s->rigid->getLinearVelocity().length2() < kRestSpeed * kRestSpeed &&

@@ -12,6 +12,7 @@ namespace crowdrun::physics_detail {
 namespace {
 
 constexpr float kTiny = 1e-7f;
+constexpr float kBoxRounding = 0.04f;
 
 glm::vec3 unitOrUp(glm::vec3 fallback) {
   const float len = glm::length(fallback);
@@ -134,10 +135,11 @@ ShapeContact roundBox(const PlacedShape& x, const PlacedShape& box) {
   const glm::mat3 toLocal = glm::transpose(box.axes);
   const glm::vec3 ax = x.axes[1] * x.halfCore;
   const glm::vec3 a = toLocal * (x.centre - ax - box.centre), b = toLocal * (x.centre + ax - box.centre);
-  const glm::vec3 p = nearestOnSegmentToBox(a, b, box.half);
-  const float sd = boxDistance(p, box.half);
+  const glm::vec3 core = box.half - glm::vec3(box.rounding);
+  const glm::vec3 p = nearestOnSegmentToBox(a, b, core);
+  const float sd = boxDistance(p, core) - box.rounding;
   ShapeContact c;
-  c.normal = box.axes * boxDirection(p, box.half);
+  c.normal = box.axes * boxDirection(p, core);
   c.distance = sd - x.radius;
   const glm::vec3 pw = box.centre + box.axes * p;
   c.point = 0.5f * ((pw - c.normal * x.radius) + (pw - c.normal * sd));
@@ -188,6 +190,7 @@ PlacedShape place(const ShapeDesc& shape, glm::vec3 position, glm::quat rotation
     case ShapeKind::Box:
       s.box = true;
       s.half = glm::max(shape.halfExtents, glm::vec3(1e-4f));
+      s.rounding = std::min({kBoxRounding, s.half.x, s.half.y, s.half.z});
       break;
     case ShapeKind::Sphere: s.radius = std::max(shape.radius, 1e-4f); break;
     case ShapeKind::Capsule:
@@ -202,8 +205,8 @@ Aabb boundsOf(const PlacedShape& s) {
   glm::vec3 extent;
   if (s.box) {
     for (int i = 0; i < 3; ++i)
-      extent[i] = std::abs(s.axes[0][i]) * s.half.x + std::abs(s.axes[1][i]) * s.half.y +
-                  std::abs(s.axes[2][i]) * s.half.z;
+      extent[i] =
+          std::abs(s.axes[0][i]) * s.half.x + std::abs(s.axes[1][i]) * s.half.y + std::abs(s.axes[2][i]) * s.half.z;
   } else {
     extent = glm::abs(s.axes[1]) * s.halfCore + glm::vec3(s.radius);
   }

@@ -2,7 +2,9 @@
 #pragma once
 
 // A shape placed in the world: centre, axes, and its measures. Spheres are capsules whose core
-// segment has no length. Distances are signed: negative when the shapes overlap.
+// segment has no length. Distances are signed: negative when the shapes overlap. Boxes have the
+// full solver's shape: their edges and corners are rounded by its collision margin (4 cm), which
+// is what a round shape meets there; two boxes meet as sharp ones, as they do in the solver.
 
 #include <glm/mat3x3.hpp>
 #include <glm/vec3.hpp>
@@ -14,10 +16,11 @@ namespace crowdrun::physics_detail {
 struct PlacedShape {
   bool box = false;
   glm::vec3 centre{0.0f};
-  glm::mat3 axes{1.0f};    // columns: the shape's local x, y, z in world space
-  glm::vec3 half{0.0f};    // box half extents
-  float radius = 0.0f;     // sphere, capsule
-  float halfCore = 0.0f;   // capsule: half the length of the segment between the caps' centres
+  glm::mat3 axes{1.0f};   // columns: the shape's local x, y, z in world space
+  glm::vec3 half{0.0f};   // box half extents
+  float rounding = 0.0f;  // box: edges and corners rounded by this radius, as the solver has them
+  float radius = 0.0f;    // sphere, capsule
+  float halfCore = 0.0f;  // capsule: half the length of the segment between the caps' centres
 };
 
 struct Aabb {

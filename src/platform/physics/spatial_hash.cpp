@@ -1,4 +1,4 @@
-// a uniform grid of cells, hashed, holding bodies by the cells their bounding boxes cover
+// a uniform grid of cells over the ground, hashed, holding bodies by the cells their bounding boxes cover
 #include "platform/physics/spatial_hash.h"
 
 #include <algorithm>
@@ -20,17 +20,22 @@ SpatialHash::Cell SpatialHash::cellOf(glm::vec3 p) const {
     const float c = std::floor(v * inverseCell_);
     return static_cast<std::int32_t>(std::clamp(c, -1.0e9f, 1.0e9f));
   };
-  return {at(p.x), at(p.y), at(p.z)};
+  return {at(p.x), at(p.z)};
 }
 
 std::uint64_t SpatialHash::keyOf(const Cell& c) {
-  auto bits = [](std::int32_t v) { return static_cast<std::uint64_t>(static_cast<std::uint32_t>(v) & 0x1fffffu); };
-  return bits(c.x) | (bits(c.y) << 21) | (bits(c.z) << 42);
+  return static_cast<std::uint64_t>(static_cast<std::uint32_t>(c.x)) |
+         (static_cast<std::uint64_t>(static_cast<std::uint32_t>(c.z)) << 32);
 }
 
 std::uint32_t SpatialHash::slotOf(std::uint64_t key) const {
-  std::uint64_t h = key * 0x9e3779b97f4a7c15ull;
-  h ^= h >> 29;
+  // Every bit of the key reaches the low bits the slot is taken from.
+  std::uint64_t h = key;
+  h ^= h >> 33;
+  h *= 0xff51afd7ed558ccdull;
+  h ^= h >> 33;
+  h *= 0xc4ceb9fe1a85ec53ull;
+  h ^= h >> 33;
   return static_cast<std::uint32_t>(h & (heads_.size() - 1));
 }
 
@@ -45,25 +50,24 @@ void SpatialHash::grow() {
 
 void SpatialHash::insert(const Aabb& box, void* item) {
   const Cell lo = cellOf(box.lo), hi = cellOf(box.hi);
-  const double cells = (double(hi.x) - lo.x + 1) * (double(hi.y) - lo.y + 1) * (double(hi.z) - lo.z + 1);
+  const double cells = (double(hi.x) - lo.x + 1) * (double(hi.z) - lo.z + 1);
   if (cells > maxCells_) {
     large_.push_back(item);
     return;
   }
   for (std::int32_t x = lo.x; x <= hi.x; ++x)
-    for (std::int32_t y = lo.y; y <= hi.y; ++y)
-      for (std::int32_t z = lo.z; z <= hi.z; ++z) {
-        if (entries_.size() + 1 > heads_.size() / 2) grow();
-        const std::uint64_t key = keyOf({x, y, z});
-        const std::uint32_t slot = slotOf(key);
-        entries_.push_back({key, item, heads_[slot]});
-        heads_[slot] = static_cast<std::uint32_t>(entries_.size() - 1);
-      }
+    for (std::int32_t z = lo.z; z <= hi.z; ++z) {
+      if (entries_.size() + 1 > heads_.size() / 2) grow();
+      const std::uint64_t key = keyOf({x, z});
+      const std::uint32_t slot = slotOf(key);
+      entries_.push_back({key, item, heads_[slot]});
+      heads_[slot] = static_cast<std::uint32_t>(entries_.size() - 1);
+    }
 }
 
 bool SpatialHash::firstShared(const Aabb& a, const Aabb& b, const Cell& cell) const {
   const Cell c = cellOf(glm::max(a.lo, b.lo));
-  return c.x == cell.x && c.y == cell.y && c.z == cell.z;
+  return c.x == cell.x && c.z == cell.z;
 }
 
 }  // namespace crowdrun::physics_detail

@@ -1,6 +1,8 @@
-// a uniform grid of cells, hashed, holding bodies by the cells their bounding boxes cover
+// a uniform grid of cells over the ground, hashed, holding bodies by the cells their bounding boxes cover
 #pragma once
 
+// Cells are columns over the ground plane (x, z): the game's bodies stand side by side, rarely
+// on top of each other.
 // Storage is kept from one rebuild to the next, so a world that keeps its size allocates nothing.
 // A body covering too many cells is kept in a list of its own and met by every query. A pair of
 // bodies sharing several cells is met once per shared cell; `firstShared` tells the caller which
@@ -29,17 +31,16 @@ class SpatialHash {
     if (entries_.empty()) return;
     const Cell lo = cellOf(box.lo), hi = cellOf(box.hi);
     for (std::int32_t x = lo.x; x <= hi.x; ++x)
-      for (std::int32_t y = lo.y; y <= hi.y; ++y)
-        for (std::int32_t z = lo.z; z <= hi.z; ++z) {
-          const Cell c{x, y, z};
-          const std::uint64_t key = keyOf(c);
-          for (std::uint32_t e = heads_[slotOf(key)]; e != kNone; e = entries_[e].next)
-            if (entries_[e].key == key) visit(entries_[e].item, &c);
-        }
+      for (std::int32_t z = lo.z; z <= hi.z; ++z) {
+        const Cell c{x, z};
+        const std::uint64_t key = keyOf(c);
+        for (std::uint32_t e = heads_[slotOf(key)]; e != kNone; e = entries_[e].next)
+          if (entries_[e].key == key) visit(entries_[e].item, &c);
+      }
   }
 
   struct Cell {
-    std::int32_t x = 0, y = 0, z = 0;
+    std::int32_t x = 0, z = 0;
   };
   // True when `cell` is the first cell (lowest corner) the two boxes' overlap covers, so that a
   // pair met in several cells is kept in one.
