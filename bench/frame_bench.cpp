@@ -134,10 +134,14 @@ struct Run {
         }
     }
     GameObject* crowd = scene->findWithTag(tags::Player);
-    for (int i = static_cast<int>(crowd->childCount()); i < members; ++i) {
-      const float x = static_cast<float>(i % 9) - 4.0f;
-      const float z = -static_cast<float>(i / 9) * 0.9f;
-      scene->instantiate(TemplateRef{"companion"}, Vec3{x, 1.0f, z + 2.0f}, kIdentity, crowd);
+    // Rows of nine, 1 apart across and 0.9 along, leaving out the spots the level's own members
+    // stand on (a member spawned inside another is thrown out of it).
+    const std::vector<GameObject*> own = crowd->children();
+    for (int spot = 0; static_cast<int>(crowd->childCount()) < members; ++spot) {
+      const Vec3 at{static_cast<float>(spot % 9) - 4.0f, 1.0f, 2.0f - static_cast<float>(spot / 9) * 0.9f};
+      bool taken = false;
+      for (GameObject* m : own) taken = taken || glm::distance(m->position(), at) < 0.5f;
+      if (!taken) scene->instantiate(TemplateRef{"companion"}, at, kIdentity, crowd);
     }
     frame();
     std::string why;

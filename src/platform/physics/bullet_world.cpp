@@ -265,6 +265,7 @@ struct PhysicsWorld::Impl {
   // removed one's place), the static bodies' grid (rebuilt when one changes) and the moving
   // ones' grid (rebuilt every step), and the step's scratch lists.
   std::vector<Body*> list;
+  std::vector<Body*> byId;  // indexed by id, null once removed
   physics_detail::SpatialHash statics, movers;
   bool staticsStale = true;
   std::vector<Body*> askers;  // kinematic and fast dynamic bodies, this step
@@ -283,10 +284,11 @@ struct PhysicsWorld::Impl {
     world.setForceUpdateAllAabbs(false);
   }
 
+  Body* lookup(BodyId id) const { return id < byId.size() ? byId[id] : nullptr; }
   Body* find(BodyId id) const {
-    const auto it = bodies.find(id);
-    assert(it != bodies.end() && "unknown or removed body id");
-    return it == bodies.end() ? nullptr : it->second.get();
+    Body* b = lookup(id);
+    assert(b != nullptr && "unknown or removed body id");
+    return b;
   }
 
   // Where an enabled body belongs: Bullet's world, unless it is a dynamic body on our path.
@@ -626,6 +628,8 @@ BodyId PhysicsWorld::add(const BodyDesc& desc, glm::vec3 position, glm::quat rot
   body->slot = w.list.size();
   w.list.push_back(body.get());
   const BodyId id = body->id;
+  if (w.byId.size() <= id) w.byId.resize(id + 1, nullptr);
+  w.byId[id] = body.get();
   w.bodies.emplace(id, std::move(body));
   return id;
 }
@@ -653,10 +657,11 @@ void PhysicsWorld::remove(BodyId id) {
   w.list[b->slot] = w.list.back();
   w.list[b->slot]->slot = b->slot;
   w.list.pop_back();
+  w.byId[id] = nullptr;
   w.bodies.erase(id);
 }
 
-bool PhysicsWorld::contains(BodyId id) const { return impl_->bodies.count(id) != 0; }
+bool PhysicsWorld::contains(BodyId id) const { return impl_->lookup(id) != nullptr; }
 
 std::size_t PhysicsWorld::bodyCount() const { return impl_->bodies.size(); }
 
