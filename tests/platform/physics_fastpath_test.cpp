@@ -215,13 +215,17 @@ TEST(FastPath, EnemiesAndChasersMeetingMembers) {
   const BodyId e2 = w.add(enemy, {1.5f, 1.0f, 24.0f}, glm::angleAxis(0.3f, glm::vec3(0.0f, 1.0f, 0.0f)));
   const BodyId chaserBox = w.add(floating(body(box({0.4f, 1.0f, 0.4f}), BodyKind::Kinematic)), {6.0f, 1.0f, 4.0f});
   const BodyId chaserSense = w.add(floating(body(sphere(3.0f), BodyKind::Kinematic, true)), {6.0f, 1.0f, 4.0f});
-  // A static trigger the enemies cross (kinematic trigger against static trigger is reported).
+  // A static trigger the enemies cross (kinematic trigger against static trigger is reported),
+  // and a sweep wider than the grid's cells hold, coming down over everything.
   w.add(body(box({6.0f, 2.0f, 1.0f}), BodyKind::Static, true), {0.0f, 1.0f, 14.0f});
+  const BodyId sweep =
+      w.add(floating(body(box({300.0f, 0.5f, 300.0f}), BodyKind::Kinematic, true)), {0.0f, 9.0f, 0.0f});
   EXPECT_TRUE(w.run(100, [&](int i) {
     for (BodyId e : {e1, e2}) w.move(e, w.plain.position(e) + glm::vec3(0.0f, 0.0f, -0.25f), w.plain.rotation(e));
     const glm::vec3 c{6.0f - 0.08f * static_cast<float>(i), 1.0f, 4.0f};
     w.move(chaserBox, c);
     w.move(chaserSense, c);
+    w.move(sweep, {0.0f, 9.0f - 0.093f * static_cast<float>(i), 0.0f});  // no exact touch on a step
   }));
 }
 

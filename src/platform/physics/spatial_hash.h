@@ -30,6 +30,14 @@ class SpatialHash {
     for (void* item : large_) visit(item, nullptr);
     if (entries_.empty()) return;
     const Cell lo = cellOf(box.lo), hi = cellOf(box.hi);
+    if ((double(hi.x) - lo.x + 1) * (double(hi.z) - lo.z + 1) > static_cast<double>(entries_.size())) {
+      // A box wider than the grid holds: every entry once, instead of every cell it covers.
+      for (const Entry& e : entries_) {
+        const Cell c = cellOfKey(e.key);
+        if (c.x >= lo.x && c.x <= hi.x && c.z >= lo.z && c.z <= hi.z) visit(e.item, &c);
+      }
+      return;
+    }
     for (std::int32_t x = lo.x; x <= hi.x; ++x)
       for (std::int32_t z = lo.z; z <= hi.z; ++z) {
         const Cell c{x, z};
@@ -56,6 +64,10 @@ class SpatialHash {
 
   Cell cellOf(glm::vec3 p) const;
   static std::uint64_t keyOf(const Cell& c);
+  static Cell cellOfKey(std::uint64_t key) {
+    return {static_cast<std::int32_t>(static_cast<std::uint32_t>(key & 0xffffffffu)),
+            static_cast<std::int32_t>(static_cast<std::uint32_t>(key >> 32))};
+  }
   std::uint32_t slotOf(std::uint64_t key) const;
   void grow();
 
