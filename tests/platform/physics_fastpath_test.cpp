@@ -190,6 +190,24 @@ TEST(FastPath, MembersCarriedPastTheGroundsEdgeFallAsInTheSolver) {
   EXPECT_GT(w.plain.position(members[2]).y, 0.9f) << "the middle member should stand";
 }
 
+// Free to turn: a box lying on a face, a ball and an upright capsule stay put; a box on its edge
+// and a leaning capsule topple, in the solver on both paths.
+TEST(FastPath, BodiesFreeToTurnStandOrTopple) {
+  Both w;
+  ground(w);
+  const glm::quat leaning = glm::angleAxis(0.4f, glm::vec3(0.0f, 0.0f, 1.0f));
+  const float edge = 0.5f * std::sqrt(2.0f);
+  const BodyId flat = w.add(body(box({0.5f, 0.5f, 0.5f}), BodyKind::Dynamic), {-4.0f, 0.5f, 0.0f});
+  const BodyId ball = w.add(body(sphere(0.5f), BodyKind::Dynamic), {-2.0f, 0.5f, 0.0f});
+  const BodyId upright = w.add(body(capsule(0.35f, 2.0f), BodyKind::Dynamic), {0.0f, 1.0f, 0.0f});
+  const BodyId onEdge = w.add(body(box({0.5f, 0.5f, 0.5f}), BodyKind::Dynamic), {2.0f, edge, 0.0f},
+                              glm::angleAxis(0.7f, glm::vec3(0.0f, 0.0f, 1.0f)));
+  const BodyId leaner = w.add(body(capsule(0.35f, 2.0f), BodyKind::Dynamic), {4.0f, 1.0f, 0.0f}, leaning);
+  EXPECT_TRUE(w.run(120));
+  for (BodyId b : {flat, ball, upright, onEdge, leaner}) w.expectSamePlace(b, 0.02f);
+  EXPECT_LT(w.plain.position(onEdge).y, edge - 0.1f) << "the box on its edge should have fallen flat";
+}
+
 TEST(FastPath, MembersAgainstSolidBarriersAndEachOther) {
   Both w;
   ground(w);

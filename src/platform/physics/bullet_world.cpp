@@ -459,11 +459,14 @@ struct PhysicsWorld::Impl {
 
   bool fallsUnderGravity(const Body& b) const { return b.desc.gravity && glm::dot(gravity, gravity) > 0.0f; }
 
-  // A body that would not stay put under gravity on flat ground: one free to tip over.
+  // A body that would not stay put under gravity on flat ground: one free to turn that stands
+  // neither on a box's face nor upright on a capsule's end.
   bool tips(const Body& b) const {
     if (b.desc.freezeRotation || b.desc.shape.kind == ShapeKind::Sphere) return false;
     const glm::vec3 up = -glm::normalize(gravity);
-    return std::abs(glm::dot(b.placed.axes[1], up)) < 0.9999f && b.desc.shape.kind == ShapeKind::Capsule;
+    auto upright = [&](int axis) { return std::abs(glm::dot(b.placed.axes[axis], up)) >= 0.9999f; };
+    if (b.desc.shape.kind == ShapeKind::Capsule) return !upright(1);
+    return !(upright(0) || upright(1) || upright(2));
   }
 
   // One pair's test; what a touching solid pair means for the resting of its dynamic bodies.
