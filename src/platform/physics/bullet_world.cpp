@@ -266,7 +266,8 @@ struct PhysicsWorld::Impl {
   // ones' grid (rebuilt every step), and the step's scratch lists.
   std::vector<Body*> list;
   std::vector<Body*> byId;  // indexed by id, null once removed
-  physics_detail::SpatialHash statics, movers;
+  // Static bodies too large for the fine grid (a track, its edges) go in a coarse one.
+  physics_detail::SpatialHash statics, coarseStatics{64.0f, 4096}, movers;
   bool staticsStale = true;
   std::vector<Body*> askers;  // kinematic and fast dynamic bodies, this step
   std::vector<Body*> solved;  // dynamic bodies in Bullet, this step
@@ -449,10 +450,11 @@ struct PhysicsWorld::Impl {
   void refreshStatics() {
     if (!staticsStale) return;
     statics.clear();
+    coarseStatics.clear();
     for (Body* b : list) {
       if (!b->enabled || b->currentKind() != BodyKind::Static) continue;
       placeFromRigid(*b);
-      statics.insert(b->bounds, b);
+      (statics.large(b->bounds) ? coarseStatics : statics).insert(b->bounds, b);
     }
     staticsStale = false;
   }
@@ -515,12 +517,13 @@ struct PhysicsWorld::Impl {
     found.clear();
     Found f;
     for (Body* q : askers) {
-      statics.query(q->bounds, [&](void* item, const SpatialHash::Cell* cell) {
-        Body* s = static_cast<Body*>(item);
-        if (!physics_detail::overlaps(q->bounds, s->bounds, 0.0f)) return;
-        if (cell && !statics.firstShared(q->bounds, s->bounds, *cell)) return;
-        if (test(*q, *s, f)) found.push_back(f);
-      });
+      for (const SpatialHash* grid : {&statics, &coarseStatics})
+        grid->query(q->bounds, [&](void* item, const SpatialHash::Cell* cell) {
+          Body* s = static_cast<Body*>(item);
+          if (!physics_detail::overlaps(q->bounds, s->bounds, 0.0f)) return;
+          if (cell && !grid->firstShared(q->bounds, s->bounds, *cell)) return;
+          if (test(*q, *s, f)) found.push_back(f);
+        });
       movers.query(q->bounds, [&](void* item, const SpatialHash::Cell* cell) {
         Body* m = static_cast<Body*>(item);
         if (m->id <= q->id) return;  // each pair from its lower id

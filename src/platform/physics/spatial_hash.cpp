@@ -48,10 +48,14 @@ void SpatialHash::grow() {
   }
 }
 
+bool SpatialHash::large(const Aabb& box) const {
+  const Cell lo = cellOf(box.lo), hi = cellOf(box.hi);
+  return (double(hi.x) - lo.x + 1) * (double(hi.z) - lo.z + 1) > maxCells_;
+}
+
 void SpatialHash::insert(const Aabb& box, void* item) {
   const Cell lo = cellOf(box.lo), hi = cellOf(box.hi);
-  const double cells = (double(hi.x) - lo.x + 1) * (double(hi.z) - lo.z + 1);
-  if (cells > maxCells_) {
+  if (large(box)) {
     large_.push_back(item);
     return;
   }

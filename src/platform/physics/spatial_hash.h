@@ -21,6 +21,8 @@ class SpatialHash {
 
   void clear();
   void insert(const Aabb& box, void* item);
+  // Whether `box` covers more cells than an item may, and would be kept as a large one.
+  bool large(const Aabb& box) const;
 
   // Calls visit(item, cell) for each item in a cell that `box` covers (cell = the cell's
   // coordinates, one call per cell the two share), and visit(item, nullptr) once for each large
