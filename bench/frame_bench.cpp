@@ -118,7 +118,8 @@ struct Run {
       const float back = static_cast<float>(members / 9 + 1) * 0.9f + 10.0f;
       const float front = 200000.0f;
       GameObject* path = scene->findByName("Path");
-      path->setLocalScale({10.0f, 0.5f, front + back});
+      // 16 wide: the crowd's nine columns weave 3 units either way and stay over it.
+      path->setLocalScale({16.0f, 0.5f, front + back});
       path->setPosition({0.0f, -0.25f, (front - back) / 2.0f});
       scene->collidersChanged(*path);
       for (const char* far : {"arena", "finish", "castle", "castle2", "side1", "side2"}) {
@@ -134,10 +135,14 @@ struct Run {
         }
     }
     GameObject* crowd = scene->findWithTag(tags::Player);
-    for (int i = static_cast<int>(crowd->childCount()); i < members; ++i) {
-      const float x = static_cast<float>(i % 9) - 4.0f;
-      const float z = -static_cast<float>(i / 9) * 0.9f;
-      scene->instantiate(TemplateRef{"companion"}, Vec3{x, 1.0f, z + 2.0f}, kIdentity, crowd);
+    // Rows of nine, 1 apart across and 0.9 along, leaving out the spots the level's own members
+    // stand on (a member spawned inside another is thrown out of it).
+    const std::vector<GameObject*> own = crowd->children();
+    for (int spot = 0; static_cast<int>(crowd->childCount()) < members; ++spot) {
+      const Vec3 at{static_cast<float>(spot % 9) - 4.0f, 1.0f, 2.0f - static_cast<float>(spot / 9) * 0.9f};
+      bool taken = false;
+      for (GameObject* m : own) taken = taken || glm::distance(m->position(), at) < 0.5f;
+      if (!taken) scene->instantiate(TemplateRef{"companion"}, at, kIdentity, crowd);
     }
     frame();
     std::string why;
@@ -153,7 +158,7 @@ struct Run {
   int crowdSize() const { return static_cast<int>(scene->findWithTag(tags::Player)->childCount()); }
 };
 
-void RunningCrowd(benchmark::State& state) {
+void runningCrowd(benchmark::State& state) {
   Run run(static_cast<int>(state.range(0)), true);
   float x = 360.0f;
   int n = 0;
@@ -175,10 +180,23 @@ void RunningCrowd(benchmark::State& state) {
   state.counters["on_track"] = onTrack;
   state.counters["front_z"] = crowd->child(0)->position().z;
   state.counters["allocs/frame"] = static_cast<double>(allocations) / iterations;
+  state.counters["solved"] = static_cast<double>(run.scene->physics().solvedBodyCount());
   state.counters["us/member"] =
       benchmark::Counter(iterations * run.crowdSize(), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
+void RunningCrowd(benchmark::State& state) {
+  setenv("CROWDRUN_PHYSICS", "fast", 1);
+  runningCrowd(state);
+}
+// The same with every body in the full rigid-body solver, for the ratio.
+void RunningCrowdBullet(benchmark::State& state) {
+  setenv("CROWDRUN_PHYSICS", "plain", 1);
+  runningCrowd(state);
+  unsetenv("CROWDRUN_PHYSICS");
+}
 BENCHMARK(RunningCrowd)->Arg(10)->Arg(100)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
+
+BENCHMARK(RunningCrowdBullet)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
 
 void ArenaBattle(benchmark::State& state) {
   Run run(1000, false);

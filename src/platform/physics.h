@@ -67,11 +67,25 @@ struct RayHit {
   float distance = 0.0f;
 };
 
+// How the world answers contacts. On the fast path, bodies the game moves only by setting their
+// position (static and kinematic bodies, and dynamic ones at rest on the ground or without
+// gravity) meet through the world's own grid and exact shape tests; dynamic bodies in motion
+// (given a force, an impulse or a velocity, falling, jumping, pushed) go through the full
+// solver, and come back once they rest. The reports are the same either way.
+struct PhysicsOptions {
+  bool fastPath = true;
+
+  // The default, unless the environment variable CROWDRUN_PHYSICS is "plain" (every body
+  // through the full solver), for benchmarks and comparisons of the two.
+  static PhysicsOptions fromEnvironment();
+};
+
 // Calls with an id that is not in the world are programmer mistakes and assert; were asserts
 // compiled out, they would be ignored (getters return zero / identity).
 class PhysicsWorld {
  public:
-  PhysicsWorld();
+  PhysicsWorld();  // with PhysicsOptions::fromEnvironment()
+  explicit PhysicsWorld(PhysicsOptions options);
   ~PhysicsWorld();
   PhysicsWorld(const PhysicsWorld&) = delete;
   PhysicsWorld& operator=(const PhysicsWorld&) = delete;
@@ -120,6 +134,10 @@ class PhysicsWorld {
 
   void step(float dt);                              // exactly one fixed step
   const std::vector<ContactEvent>& events() const;  // the reports of the last step, sorted by (a, b)
+
+  PhysicsOptions options() const;
+  // Dynamic bodies in the full solver right now (switched-off ones not counted).
+  std::size_t solvedBodyCount() const;
 
   // The nearest enabled, non-trigger body along the ray; direction need not be normalised.
   std::optional<RayHit> raycast(glm::vec3 origin, glm::vec3 direction, float maxDistance, BodyId ignore = 0) const;

@@ -4,12 +4,18 @@
 // diffed by body id (ContactTracker). Ghost objects are not used (they only see bounding boxes),
 // nor the global contact callbacks (they fire per manifold point, not per pair).
 //
+// On the fast path (PhysicsOptions) only the dynamic bodies in motion are simulated there; the
+// rest meet in a grid of our own with exact shape tests (FastContacts below), and a dynamic body
+// switches between the two as it starts and stops moving, keeping its btRigidBody as its state.
+//
 // Bodies carry no motion state: their transform lives in the btRigidBody alone, so a teleport
 // sets the world and interpolation transforms and Bullet infers no velocity from it.
 
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <unordered_map>
 #include <utility>
 
@@ -19,6 +25,8 @@
 
 #include "platform/physics.h"
 #include "platform/physics/contact_tracker.h"
+#include "platform/physics/narrowphase.h"
+#include "platform/physics/spatial_hash.h"
 
 namespace crowdrun {
 
@@ -29,6 +37,17 @@ constexpr float kSolidContactMargin = 0.005f;
 // Trigger pairs count as touching only when the shapes actually overlap.
 constexpr float kTriggerContactMargin = 0.0f;
 
+// On the fast path: a dynamic body may sink this far into static ground (the game holds the
+// crowd at its height) or into another body before it counts as pushed; and a contact normal this
+// close to straight up counts as ground under it. (Bullet parts bodies at any overlap; holding
+// only the deeper ones to it keeps a crowd of touching members off the solver.)
+constexpr float kRestingSlop = 0.01f;
+constexpr float kOverlapSlop = 0.01f;
+constexpr float kGroundCosine = 0.999f;
+// A simulated body slower than these for this many steps in a row is at rest again.
+constexpr float kRestSpeed = 0.05f, kRestSpin = 0.05f;
+constexpr int kRestSteps = 4;
+
 // Collision groups. Bullet puts kinematic bodies in its static group by default, where they never
 // meet static triggers, so every body gets an explicit group and mask from this table.
 enum Group : int {
@@ -36,18 +55,24 @@ enum Group : int {
   kKinematicSolid = 1 << 1,
   kDynamicSolid = 1 << 2,
   kStaticTrigger = 1 << 3,
-  kMovingTrigger = 1 << 4,  // kinematic or dynamic trigger
-  kAllGroups = (1 << 5) - 1,
+  kKinematicTrigger = 1 << 4,
+  kDynamicTrigger = 1 << 5,
+  kMovingTrigger = kKinematicTrigger | kDynamicTrigger,
+  kDynamicGroups = kDynamicSolid | kDynamicTrigger,
+  kAllGroups = (1 << 6) - 1,
 };
 
-// Solid-solid pairs need a dynamic body; trigger pairs need one body that is not static.
-int maskOf(int group) {
+// Solid-solid pairs need a dynamic body; trigger pairs need one body that is not static. On the
+// fast path Bullet only sees pairs with a dynamic body in it; the others are ours.
+int maskOf(int group, bool fastPath) {
+  const int onlyDynamic = fastPath ? kDynamicGroups : kAllGroups;
   switch (group) {
-    case kStaticSolid: return kDynamicSolid | kMovingTrigger;
-    case kKinematicSolid: return kDynamicSolid | kStaticTrigger | kMovingTrigger;
+    case kStaticSolid: return (kDynamicSolid | kMovingTrigger) & onlyDynamic;
+    case kKinematicSolid: return (kDynamicSolid | kStaticTrigger | kMovingTrigger) & onlyDynamic;
     case kDynamicSolid: return kAllGroups;
-    case kStaticTrigger: return kKinematicSolid | kDynamicSolid | kMovingTrigger;
-    case kMovingTrigger: return kAllGroups;
+    case kStaticTrigger: return (kKinematicSolid | kDynamicSolid | kMovingTrigger) & onlyDynamic;
+    case kKinematicTrigger: return kAllGroups & onlyDynamic;
+    case kDynamicTrigger: return kAllGroups;
     default: assert(false && "unknown collision group"); return 0;
   }
 }
@@ -94,6 +119,15 @@ struct Body {
   bool enabled = true;
   bool restarted = false;      // switched off since the last step
   bool awakeForAStep = false;  // a static body teleported or switched on since the last step
+  // Fast path: `fast` marks a dynamic body answered by our own tests, outside Bullet's world.
+  bool inBullet = false;
+  bool fast = false;
+  bool needsBullet = false;                // given motion or pushed: goes to Bullet at the next step
+  bool supported = false, pushed = false;  // this step's findings for a fast body
+  int restingSteps = 0;                    // simulated and at rest this many steps in a row
+  std::size_t slot = 0;                    // in Impl::list
+  physics_detail::PlacedShape placed;
+  physics_detail::Aabb bounds;
   btVector3 inertia{0, 0, 0};
   // Declared before the rigid body, which refers to them, so they outlive it.
   std::unique_ptr<btCollisionShape> shape;
@@ -108,7 +142,8 @@ struct Body {
 
   int group() const {
     const BodyKind k = currentKind();
-    if (desc.trigger) return k == BodyKind::Static ? kStaticTrigger : kMovingTrigger;
+    if (desc.trigger)
+      return k == BodyKind::Static ? kStaticTrigger : k == BodyKind::Kinematic ? kKinematicTrigger : kDynamicTrigger;
     switch (k) {
       case BodyKind::Static: return kStaticSolid;
       case BodyKind::Kinematic: return kKinematicSolid;
@@ -217,6 +252,7 @@ struct PhysicsWorld::Impl {
   std::unordered_map<BodyId, std::unique_ptr<Body>> bodies;
   btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &configuration};
 
+  PhysicsOptions options;
   BodyId lastId = 0;
   glm::vec3 gravity{0.0f, -9.81f, 0.0f};
   std::vector<BodyId> restartedIds;   // bodies with `restarted` set
@@ -225,19 +261,79 @@ struct PhysicsWorld::Impl {
   physics_detail::ContactTracker tracker;
   std::vector<ContactEvent> events;
 
-  Impl() {
+  // The fast path's state: every body in a list (in the order added, the last moved into a
+  // removed one's place), the static bodies' grid (rebuilt when one changes) and the moving
+  // ones' grid (rebuilt every step), and the step's scratch lists.
+  std::vector<Body*> list;
+  std::vector<Body*> byId;  // indexed by id, null once removed
+  // Static bodies too large for the fine grid (a track, its edges) go in a coarse one.
+  physics_detail::SpatialHash statics, coarseStatics{64.0f, 4096}, movers;
+  bool staticsStale = true;
+  std::vector<Body*> askers;  // kinematic and fast dynamic bodies, this step
+  std::vector<Body*> solved;  // dynamic bodies in Bullet, this step
+  struct Found {
+    Body* x = nullptr;
+    Body* y = nullptr;
+    bool trigger = false;
+    physics_detail::ShapeContact contact;
+  };
+  std::vector<Found> found;
+
+  explicit Impl(PhysicsOptions o) : options(o) {
     world.setGravity(toBt(gravity));
     // Static bounding boxes are refreshed when a static body is teleported, not every step.
     world.setForceUpdateAllAabbs(false);
   }
 
+  Body* lookup(BodyId id) const { return id < byId.size() ? byId[id] : nullptr; }
   Body* find(BodyId id) const {
-    const auto it = bodies.find(id);
-    assert(it != bodies.end() && "unknown or removed body id");
-    return it == bodies.end() ? nullptr : it->second.get();
+    Body* b = lookup(id);
+    assert(b != nullptr && "unknown or removed body id");
+    return b;
   }
 
-  void addToWorld(Body& b) { world.addRigidBody(b.rigid.get(), b.group(), maskOf(b.group())); }
+  // Where an enabled body belongs: Bullet's world, unless it is a dynamic body on our path.
+  bool belongsInBullet(const Body& b) const { return !(b.fast && b.dynamicNow()); }
+
+  void attach(Body& b) {
+    if (b.inBullet) return;
+    world.addRigidBody(b.rigid.get(), b.group(), maskOf(b.group(), options.fastPath));
+    b.inBullet = true;
+  }
+  void detach(Body& b) {
+    if (!b.inBullet) return;
+    world.removeRigidBody(b.rigid.get());
+    b.inBullet = false;
+  }
+  void addToWorld(Body& b) {
+    if (belongsInBullet(b)) attach(b);
+    if (b.currentKind() == BodyKind::Static) staticsStale = true;
+  }
+  void leaveWorld(Body& b) {
+    if (b.inBullet) {
+      wakePartnersBeforeLeaving(b);
+      detach(b);
+    }
+    if (b.currentKind() == BodyKind::Static) staticsStale = true;
+  }
+
+  // A dynamic body new to the world, rebuilt or turned dynamic starts on our path when there is
+  // one; the next step sends it to Bullet if it does not rest.
+  void startDynamic(Body& b) {
+    b.fast = options.fastPath && b.dynamicNow();
+    b.needsBullet = false;
+    b.restingSteps = 0;
+  }
+
+  // Given motion: from now on Bullet moves it, from where it is, at rest.
+  void handToBullet(Body& b) {
+    b.restingSteps = 0;
+    if (!b.fast) return;
+    b.fast = false;
+    b.needsBullet = false;
+    if (b.enabled) attach(b);
+    b.rigid->activate(true);
+  }
 
   // Wakes dynamic bodies touching `o`, which is about to leave the world: a sleeping body would
   // otherwise keep floating where its support used to be.
@@ -293,8 +389,7 @@ struct PhysicsWorld::Impl {
     wakePartnersOf(b.rigid.get());
   }
 
-  void collectContacts() {
-    tracker.begin();
+  void collectBulletContacts() {
     for (int i = 0, n = dispatcher.getNumManifolds(); i < n; ++i) {
       const btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
       const int points = m->getNumContacts();
@@ -316,20 +411,231 @@ struct PhysicsWorld::Impl {
       const glm::vec3 point = toGlm((pt.m_positionWorldOnA + pt.m_positionWorldOnB) * btScalar(0.5));
       tracker.touch(b0->id, b1->id, trigger, b0->restarted || b1->restarted, pt.getDistance(), normal, point);
     }
+  }
+
+  void afterStep() {
+    for (BodyId id : wakingStatics) {
+      const auto it = bodies.find(id);
+      if (it == bodies.end()) continue;
+      it->second->awakeForAStep = false;
+      if (it->second->currentKind() == BodyKind::Static) it->second->rigid->forceActivationState(ISLAND_SLEEPING);
+    }
+    wakingStatics.clear();
+    for (BodyId id : restartedIds) {
+      const auto it = bodies.find(id);
+      if (it != bodies.end()) it->second->restarted = false;
+    }
+    restartedIds.clear();
+  }
+
+  void bulletStep(float dt) {
+    wakePartnersOfTeleportedStatics();
+    clearTriggerManifolds();
+    // maxSubSteps = 0: exactly one step of dt, no interpolation.
+    world.stepSimulation(dt, 0);
+    aabbsStale = false;
+  }
+
+  // ---- the fast path ----
+
+  static void placeFromRigid(Body& b) {
+    const btTransform& t = b.rigid->getWorldTransform();
+    b.placed = physics_detail::place(b.desc.shape, toGlm(t.getOrigin()), toGlm(t.getRotation()));
+    b.bounds = physics_detail::boundsOf(b.placed);
+    // Room for the solid margin, so that boxes meeting in the grid cover every pair in reach.
+    b.bounds.lo -= glm::vec3(kSolidContactMargin);
+    b.bounds.hi += glm::vec3(kSolidContactMargin);
+  }
+
+  void refreshStatics() {
+    if (!staticsStale) return;
+    statics.clear();
+    coarseStatics.clear();
+    for (Body* b : list) {
+      if (!b->enabled || b->currentKind() != BodyKind::Static) continue;
+      placeFromRigid(*b);
+      (statics.large(b->bounds) ? coarseStatics : statics).insert(b->bounds, b);
+    }
+    staticsStale = false;
+  }
+
+  bool fallsUnderGravity(const Body& b) const { return b.desc.gravity && glm::dot(gravity, gravity) > 0.0f; }
+
+  // A body that would not stay put under gravity on flat ground: one free to turn that stands
+  // neither on a box's face nor upright on a capsule's end.
+  bool tips(const Body& b) const {
+    if (b.desc.freezeRotation || b.desc.shape.kind == ShapeKind::Sphere) return false;
+    const glm::vec3 up = -glm::normalize(gravity);
+    auto upright = [&](int axis) { return std::abs(glm::dot(b.placed.axes[axis], up)) >= 0.9999f; };
+    if (b.desc.shape.kind == ShapeKind::Capsule) return !upright(1);
+    return !(upright(0) || upright(1) || upright(2));
+  }
+
+  // One pair's test; what a touching solid pair means for the resting of its dynamic bodies.
+  bool test(Body& x, Body& y, Found& out) {
+    if (!reported(x, y)) return false;
+    const bool trigger = x.desc.trigger || y.desc.trigger;
+    const float margin = trigger ? kTriggerContactMargin : kSolidContactMargin;
+    const physics_detail::ShapeContact c = physics_detail::contact(x.placed, y.placed);
+    if (!(c.distance <= margin)) return false;
+    out = {&x, &y, trigger, c};
+    if (!trigger) {
+      const glm::vec3 up = glm::dot(gravity, gravity) > 0.0f ? -glm::normalize(gravity) : glm::vec3(0, 1, 0);
+      auto rest = [&](Body& self, const Body& other, glm::vec3 normalToSelf) {
+        if (!self.dynamicNow()) return;
+        // Bullet's solver parts two dynamic bodies at any overlap; the ground holds a body the
+        // game keeps at its height within the slop.
+        if (c.distance < (other.currentKind() == BodyKind::Static ? -kRestingSlop : -kOverlapSlop)) {
+          self.pushed = true;
+        } else if (!other.dynamicNow() && glm::dot(normalToSelf, up) >= kGroundCosine) {
+          self.supported = true;
+        }
+      };
+      rest(x, y, c.normal);
+      rest(y, x, -c.normal);
+    }
+    return true;
+  }
+
+  void stepFast(float dt) {
+    using physics_detail::SpatialHash;
+    refreshStatics();
+
+    // The bodies that ask: kinematic ones and fast dynamic ones, which keep still through the
+    // step, so their pairs are found before it.
+    movers.clear();
+    askers.clear();
+    for (Body* b : list) {
+      if (!b->enabled || b->currentKind() == BodyKind::Static) continue;
+      if (b->dynamicNow() && !b->fast) continue;
+      placeFromRigid(*b);
+      b->supported = false;
+      b->pushed = false;
+      movers.insert(b->bounds, b);
+      askers.push_back(b);
+    }
+    found.clear();
+    Found f;
+    for (Body* q : askers) {
+      for (const SpatialHash* grid : {&statics, &coarseStatics})
+        grid->query(q->bounds, [&](void* item, const SpatialHash::Cell* cell) {
+          Body* s = static_cast<Body*>(item);
+          if (!physics_detail::overlaps(q->bounds, s->bounds, 0.0f)) return;
+          if (cell && !grid->firstShared(q->bounds, s->bounds, *cell)) return;
+          if (test(*q, *s, f)) found.push_back(f);
+        });
+      movers.query(q->bounds, [&](void* item, const SpatialHash::Cell* cell) {
+        Body* m = static_cast<Body*>(item);
+        if (m->id <= q->id) return;  // each pair from its lower id
+        if (!physics_detail::overlaps(q->bounds, m->bounds, 0.0f)) return;
+        if (cell && !movers.firstShared(q->bounds, m->bounds, *cell)) return;
+        if (test(*q, *m, f)) found.push_back(f);
+      });
+    }
+
+    // Fast bodies within reach of a solid body Bullet moves go to Bullet with it, so the two
+    // push each other as they would there.
+    for (Body* b : list) {
+      if (!b->enabled || !b->dynamicNow() || b->fast || b->desc.trigger) continue;
+      placeFromRigid(*b);
+      const btVector3& v = b->rigid->getLinearVelocity();
+      const float reach = (v.length() + glm::length(gravity) * dt) * dt + 2.0f * kSolidContactMargin;
+      physics_detail::Aabb swept = b->bounds;
+      swept.lo -= glm::vec3(reach);
+      swept.hi += glm::vec3(reach);
+      movers.query(swept, [&](void* item, const SpatialHash::Cell*) {
+        Body* m = static_cast<Body*>(item);
+        if (m->fast && m->dynamicNow() && !m->desc.trigger && physics_detail::overlaps(swept, m->bounds, 0.0f))
+          m->needsBullet = true;
+      });
+    }
+
+    // Fast bodies that will not keep still this step go to Bullet, from where they are.
+    for (Body* q : askers) {
+      if (!q->fast) continue;
+      const bool falls = fallsUnderGravity(*q) && (!q->supported || tips(*q));
+      if (q->needsBullet || q->pushed || falls) handToBullet(*q);
+    }
+
+    solved.clear();
+    for (Body* b : list)
+      if (b->enabled && b->dynamicNow() && !b->fast) solved.push_back(b);
+    if (!solved.empty()) bulletStep(dt);
+
+    tracker.begin();
+    // Pairs with a body that has just gone to Bullet are found again below or by Bullet.
+    for (const Found& t : found) {
+      if (!t.x->fast && t.x->dynamicNow()) continue;
+      if (!t.y->fast && t.y->dynamicNow()) continue;
+      tracker.touch(t.x->id, t.y->id, t.trigger, t.x->restarted || t.y->restarted, t.contact.distance, t.contact.normal,
+                    t.contact.point);
+    }
+    if (!solved.empty()) collectBulletContacts();
+    // Bullet's bodies against ours: Bullet knows the static and kinematic ones, not the fast ones.
+    for (Body* s : solved) {
+      placeFromRigid(*s);
+      movers.query(s->bounds, [&](void* item, const SpatialHash::Cell* cell) {
+        Body* m = static_cast<Body*>(item);
+        if (!m->fast || !m->dynamicNow()) return;
+        if (!physics_detail::overlaps(s->bounds, m->bounds, 0.0f)) return;
+        if (cell && !movers.firstShared(s->bounds, m->bounds, *cell)) return;
+        if (!test(*s, *m, f)) return;
+        // Bullet would have pushed it: from the next step on, it moves with Bullet's bodies.
+        if (!f.trigger && f.contact.distance < -kOverlapSlop) m->needsBullet = true;
+        tracker.touch(s->id, m->id, f.trigger, s->restarted || m->restarted, f.contact.distance, f.contact.normal,
+                      f.contact.point);
+      });
+    }
     tracker.finish(events);
+    // Bullet's bodies at rest come back to our path; the next step sends them back if they fall.
+    for (Body* s : solved) {
+      const bool still = s->rigid->getLinearVelocity().length2() < kRestSpeed * kRestSpeed &&
+                         s->rigid->getAngularVelocity().length2() < kRestSpin * kRestSpin;
+      s->restingSteps = still ? s->restingSteps + 1 : 0;
+      if (s->restingSteps < kRestSteps) continue;
+      wakePartnersBeforeLeaving(*s);
+      detach(*s);
+      s->fast = true;
+      s->restingSteps = 0;
+      s->rigid->setLinearVelocity(btVector3(0, 0, 0));
+      s->rigid->setAngularVelocity(btVector3(0, 0, 0));
+      s->rigid->clearForces();
+    }
   }
 };
 
-PhysicsWorld::PhysicsWorld() : impl_(std::make_unique<Impl>()) {}
+PhysicsOptions PhysicsOptions::fromEnvironment() {
+  PhysicsOptions o;
+  const char* v = std::getenv("CROWDRUN_PHYSICS");
+  if (v != nullptr && std::strcmp(v, "plain") == 0) o.fastPath = false;
+  return o;
+}
+
+PhysicsWorld::PhysicsWorld() : PhysicsWorld(PhysicsOptions::fromEnvironment()) {}
+PhysicsWorld::PhysicsWorld(PhysicsOptions options) : impl_(std::make_unique<Impl>(options)) {}
 PhysicsWorld::~PhysicsWorld() = default;
+
+PhysicsOptions PhysicsWorld::options() const { return impl_->options; }
+
+std::size_t PhysicsWorld::solvedBodyCount() const {
+  std::size_t n = 0;
+  for (const Body* b : impl_->list)
+    if (b->enabled && b->dynamicNow() && !b->fast) ++n;
+  return n;
+}
 
 BodyId PhysicsWorld::add(const BodyDesc& desc, glm::vec3 position, glm::quat rotation) {
   Impl& w = *impl_;
   auto body = std::make_unique<Body>();
   body->id = ++w.lastId;
   buildBody(*body, desc, position, rotation);
+  w.startDynamic(*body);
   w.addToWorld(*body);
+  body->slot = w.list.size();
+  w.list.push_back(body.get());
   const BodyId id = body->id;
+  if (w.byId.size() <= id) w.byId.resize(id + 1, nullptr);
+  w.byId[id] = body.get();
   w.bodies.emplace(id, std::move(body));
   return id;
 }
@@ -338,12 +644,10 @@ void PhysicsWorld::rebuild(BodyId id, const BodyDesc& desc, glm::vec3 position, 
   Impl& w = *impl_;
   Body* b = w.find(id);
   if (b == nullptr) return;
-  if (b->enabled) {
-    w.wakePartnersBeforeLeaving(*b);
-    w.world.removeRigidBody(b->rigid.get());
-  }
+  if (b->enabled) w.leaveWorld(*b);
   // Same id, not restarted: the tracker carries its pairs on, so an overlap that lasts is a stay.
   buildBody(*b, desc, position, rotation);
+  w.startDynamic(*b);
   if (b->enabled) {
     w.addToWorld(*b);
     if (b->currentKind() == BodyKind::Static) w.keepAwakeForAStep(*b);
@@ -354,15 +658,16 @@ void PhysicsWorld::remove(BodyId id) {
   Impl& w = *impl_;
   Body* b = w.find(id);
   if (b == nullptr) return;
-  if (b->enabled) {
-    w.wakePartnersBeforeLeaving(*b);
-    w.world.removeRigidBody(b->rigid.get());
-  }
+  if (b->enabled) w.leaveWorld(*b);
   // Its manifolds are gone with it, so its pairs end at the next step.
+  w.list[b->slot] = w.list.back();
+  w.list[b->slot]->slot = b->slot;
+  w.list.pop_back();
+  w.byId[id] = nullptr;
   w.bodies.erase(id);
 }
 
-bool PhysicsWorld::contains(BodyId id) const { return impl_->bodies.count(id) != 0; }
+bool PhysicsWorld::contains(BodyId id) const { return impl_->lookup(id) != nullptr; }
 
 std::size_t PhysicsWorld::bodyCount() const { return impl_->bodies.size(); }
 
@@ -376,8 +681,7 @@ void PhysicsWorld::setEnabled(BodyId id, bool enabled) {
     b->rigid->activate();
     if (b->currentKind() == BodyKind::Static) w.keepAwakeForAStep(*b);
   } else {
-    w.wakePartnersBeforeLeaving(*b);
-    w.world.removeRigidBody(b->rigid.get());
+    w.leaveWorld(*b);
     if (!b->restarted) {
       b->restarted = true;
       w.restartedIds.push_back(id);
@@ -398,13 +702,14 @@ void PhysicsWorld::setKinematic(BodyId id, bool kinematic) {
   if (b->desc.kind == BodyKind::Static || b->kinematicNow == kinematic) return;
 
   // Bullet files bodies by kind when they are added, so the switch goes through the world.
-  if (b->enabled) w.world.removeRigidBody(b->rigid.get());
+  w.detach(*b);
   b->kinematicNow = kinematic;
   if (kinematic) {
     makeKinematic(*b->rigid);
   } else {
     makeDynamic(*b->rigid, std::max(b->desc.mass, 1e-3f), b->inertia);
   }
+  w.startDynamic(*b);
   if (b->enabled) w.addToWorld(*b);
 }
 
@@ -443,12 +748,13 @@ void PhysicsWorld::setTransform(BodyId id, glm::vec3 position, glm::quat rotatio
   rb.setWorldTransform(t);
   rb.setInterpolationWorldTransform(t);
   rb.activate();
-  if (!b->enabled) return;
+  if (!b->inBullet) return;  // switched off, or a dynamic body on the fast path
 
   if (b->currentKind() == BodyKind::Static) {
     // Whatever rested on it may now hang in the air: the next step wakes its partners first.
     w.world.updateSingleAabb(&rb);
     w.keepAwakeForAStep(*b);
+    w.staticsStale = true;
   } else {
     w.aabbsStale = true;
   }
@@ -470,8 +776,10 @@ glm::vec3 PhysicsWorld::velocity(BodyId id) const {
 }
 
 void PhysicsWorld::setVelocity(BodyId id, glm::vec3 velocity) {
-  Body* b = impl_->find(id);
+  Impl& w = *impl_;
+  Body* b = w.find(id);
   if (b == nullptr || !b->dynamicNow()) return;
+  if (velocity != glm::vec3(0.0f)) w.handToBullet(*b);
   b->rigid->setLinearVelocity(toBt(velocity));
   b->rigid->activate();
 }
@@ -482,15 +790,19 @@ glm::vec3 PhysicsWorld::angularVelocity(BodyId id) const {
 }
 
 void PhysicsWorld::setAngularVelocity(BodyId id, glm::vec3 velocity) {
-  Body* b = impl_->find(id);
+  Impl& w = *impl_;
+  Body* b = w.find(id);
   if (b == nullptr || !b->dynamicNow() || b->desc.freezeRotation) return;
+  if (velocity != glm::vec3(0.0f)) w.handToBullet(*b);
   b->rigid->setAngularVelocity(toBt(velocity));
   b->rigid->activate();
 }
 
 void PhysicsWorld::addForce(BodyId id, glm::vec3 worldVector, ForceMode mode) {
-  Body* b = impl_->find(id);
+  Impl& w = *impl_;
+  Body* b = w.find(id);
   if (b == nullptr || !b->dynamicNow() || !b->enabled) return;
+  w.handToBullet(*b);
   btRigidBody& rb = *b->rigid;
   // A sleeping body drops forces and impulses.
   rb.activate();
@@ -516,10 +828,9 @@ void PhysicsWorld::setGravity(glm::vec3 gravity) {
   w.world.setGravity(toBt(gravity));
   // Bullet only hands the new gravity to awake bodies; sleeping ones would keep the old one and
   // use it when they wake. Give it to all and wake them, since their rest no longer holds.
-  const btCollisionObjectArray& objects = w.world.getCollisionObjectArray();
-  for (int i = 0; i < objects.size(); ++i) {
-    btRigidBody* rb = btRigidBody::upcast(objects[i]);
-    if (rb == nullptr || rb->isStaticOrKinematicObject()) continue;
+  for (Body* b : w.list) {
+    btRigidBody* rb = b->rigid.get();
+    if (rb->isStaticOrKinematicObject()) continue;
     if (!(rb->getFlags() & BT_DISABLE_WORLD_GRAVITY)) rb->setGravity(toBt(gravity));
     rb->activate();
   }
@@ -532,27 +843,17 @@ void PhysicsWorld::step(float dt) {
   assert(dt > 0.0f && std::isfinite(dt) && "a physics step needs a positive duration");
   if (!(dt > 0.0f) || !std::isfinite(dt)) return;
 
-  w.wakePartnersOfTeleportedStatics();
-  w.clearTriggerManifolds();
-  // maxSubSteps = 0: exactly one step of dt, no interpolation.
-  w.world.stepSimulation(dt, 0);
-  w.aabbsStale = false;
-  w.collectContacts();
+  if (w.options.fastPath) {
+    w.stepFast(dt);
+  } else {
+    w.bulletStep(dt);
+    w.tracker.begin();
+    w.collectBulletContacts();
+    w.tracker.finish(w.events);
+  }
   // Bodies that landed on top of a teleported static one answer from the next step on.
   w.wakePartnersOfTeleportedStatics();
-
-  for (BodyId id : w.wakingStatics) {
-    const auto it = w.bodies.find(id);
-    if (it == w.bodies.end()) continue;
-    it->second->awakeForAStep = false;
-    if (it->second->currentKind() == BodyKind::Static) it->second->rigid->forceActivationState(ISLAND_SLEEPING);
-  }
-  w.wakingStatics.clear();
-  for (BodyId id : w.restartedIds) {
-    const auto it = w.bodies.find(id);
-    if (it != w.bodies.end()) it->second->restarted = false;
-  }
-  w.restartedIds.clear();
+  w.afterStep();
 }
 
 const std::vector<ContactEvent>& PhysicsWorld::events() const { return impl_->events; }
@@ -582,6 +883,13 @@ std::optional<RayHit> PhysicsWorld::raycast(glm::vec3 origin, glm::vec3 directio
   // The default sub-simplex cast is off by millimetres on rotated boxes.
   ray.m_flags |= btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
   w.world.rayTest(from, to, ray);
+  // Bodies on the fast path are outside Bullet's world: the same test, one by one.
+  const btTransform rayFrom(btQuaternion::getIdentity(), from), rayTo(btQuaternion::getIdentity(), to);
+  for (const Body* b : w.list) {
+    if (!b->enabled || b->inBullet || b->desc.trigger || b->rigid.get() == ignored) continue;
+    btCollisionWorld::rayTestSingle(rayFrom, rayTo, b->rigid.get(), b->rigid->getCollisionShape(),
+                                    b->rigid->getWorldTransform(), ray);
+  }
   if (!ray.hasHit()) return std::nullopt;
 
   RayHit hit;
