@@ -22,6 +22,8 @@ ComingFrameEvents::ComingFrameEvents(Engine& engine) : events_(engine.context().
   before_ = events_->attached();
   coming_ = engine.time();
   ++coming_.frameCount;
+  // The coming frame's game time, as its step will set it (both front ends run 60 frames a second).
+  coming_.time += RunSession::kFrameSeconds * coming_.timeScale;
   events_->attach(&coming_);
 }
 
