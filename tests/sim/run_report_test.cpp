@@ -187,6 +187,25 @@ TEST(RunReport, SwitchesPauseTheAudioAndStopTheVibrations) {
   EXPECT_TRUE(eventsOf(r, "vibration").empty()) << r["events"].dump(1);
 }
 
+// On the splash screen, with no settings behaviour to flip it, the sound switch still pauses and
+// resumes the audio, and the report says so under the frames the script names.
+TEST(RunReport, TheSoundSwitchOnTheSplashScreenPausesTheAudioToo) {
+  testsupport::TempFolder dir("crowdrun_run_report");
+  const std::string path = (dir.path() / "splash.txt").string();
+  std::ofstream(path) << "5 sound\n8 sound\n";
+  SimOptions o;
+  o.input = path;
+  o.frames = 10;
+  const json r = testsupport::simReport(o);
+  ASSERT_NE(firstEvent(r, "scene loaded", "scene", "splash"), nullptr);
+  const auto pauses = eventsOf(r, "audio paused");
+  ASSERT_EQ(pauses.size(), 2u) << r["events"].dump(1);
+  EXPECT_EQ(frameOf(pauses[0]), 5);
+  EXPECT_EQ(pauses[0].at("paused"), true);
+  EXPECT_EQ(frameOf(pauses[1]), 8);
+  EXPECT_EQ(pauses[1].at("paused"), false);
+}
+
 // --trace N: a sample after every N-th frame with the camera and every crowd member; members
 // stop steering once the battle has frozen the crowd.
 TEST(RunTrace, SamplesTheCameraAndEveryMemberEveryNFrames) {
