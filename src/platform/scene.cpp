@@ -32,6 +32,7 @@ GameObject& Scene::create(std::string name, GameObject* parent) {
   if (parent) {
     ref.parent_ = parent;
     parent->children_.push_back(&ref);
+    ++parent->childrenChanges_;
   }
   ref.activeInHierarchy_ = false;
   refreshActive(ref, parent ? parent->activeInHierarchy_ : true);
@@ -344,11 +345,21 @@ void Scene::deactivated(GameObject& object) {
 
 namespace {
 bool ticks(const Behaviour* b) { return b && b->enabled() && !b->destroyed() && b->gameObject().activeInHierarchy(); }
+
+// The behaviours of a tick list lie all over the heap: each step asks for the behaviour a few
+// places ahead and for the object of the one nearer, so they are in the cache when their turn comes.
+void prefetchAhead(const std::vector<Behaviour*>& list, std::size_t i) {
+  constexpr std::size_t kBehaviourAhead = 8, kObjectAhead = 4;
+  if (i + kBehaviourAhead < list.size()) __builtin_prefetch(list[i + kBehaviourAhead]);
+  if (i + kObjectAhead < list.size())
+    if (const Behaviour* next = list[i + kObjectAhead]) __builtin_prefetch(&next->gameObject());
+}
 }  // namespace
 
 void Scene::frameTick() {
   const std::size_t n = frameList_.size();
   for (std::size_t i = 0; i < n; ++i) {
+    prefetchAhead(frameList_, i);
     Behaviour* b = frameList_[i];
     if (ticks(b) && b->started_) b->onFrame();
   }
@@ -357,6 +368,7 @@ void Scene::frameTick() {
 void Scene::lateTick() {
   const std::size_t n = lateList_.size();
   for (std::size_t i = 0; i < n; ++i) {
+    prefetchAhead(lateList_, i);
     Behaviour* b = lateList_[i];
     if (ticks(b) && b->started_) b->onLateFrame();
   }
@@ -396,6 +408,7 @@ void Scene::destroyNow(GameObject& object) {
   if (object.parent_ && !object.parent_->dead_) {
     auto& siblings = object.parent_->children_;
     siblings.erase(std::remove(siblings.begin(), siblings.end(), &object), siblings.end());
+    ++object.parent_->childrenChanges_;
   }
   object.parent_ = nullptr;
 }
