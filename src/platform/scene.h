@@ -152,8 +152,10 @@ std::shared_ptr<T> makeBehaviour(Args&&... args) {
 template <class T>
 class SharedInstance {
  public:
+  // Read by every member in its tick: the raw pointer saves taking a reference each time; the
+  // weak reference only tells whether the instance is still alive.
   T* get() const {
-    T* t = p_.lock().get();
+    T* t = p_.expired() ? nullptr : raw_;
     return t && !t->destroyed() ? t : nullptr;
   }
   T* operator->() const {
@@ -167,11 +169,13 @@ class SharedInstance {
   bool claim(T* self) {
     if (get()) return false;
     p_ = std::static_pointer_cast<T>(self->shared_from_this());
+    raw_ = self;
     return true;
   }
 
  private:
   std::weak_ptr<T> p_;
+  T* raw_ = nullptr;
 };
 
 // ---- physics components -----------------------------------------------------------------------
