@@ -349,7 +349,7 @@ bool ticks(const Behaviour* b) { return b && b->enabled() && !b->destroyed() && 
 // The behaviours of a tick list lie all over the heap: each step asks for the behaviour a few
 // places ahead and for the object of the one nearer, so they are in the cache when their turn comes.
 void prefetchAhead(const std::vector<Behaviour*>& list, std::size_t i) {
-  constexpr std::size_t kBehaviourAhead = 8, kObjectAhead = 4;
+  constexpr std::size_t kBehaviourAhead = 16, kObjectAhead = 8;
   if (i + kBehaviourAhead < list.size()) __builtin_prefetch(list[i + kBehaviourAhead]);
   if (i + kObjectAhead < list.size())
     if (const Behaviour* next = list[i + kObjectAhead]) __builtin_prefetch(&next->gameObject());
