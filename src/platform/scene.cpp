@@ -388,7 +388,10 @@ void Scene::physicsStep(float dt) {
 
 // ---- destroys ------------------------------------------------------------------------------------------
 void Scene::destroyNow(GameObject& object) {
-  const auto children = object.children_;
+  // The children go with it: taken out first, so none has to find itself in the list.
+  const std::vector<GameObject*> children = std::move(object.children_);
+  object.children_.clear();
+  if (!children.empty()) ++object.childrenChanges_;
   for (GameObject* c : children) destroyNow(*c);
   for (const auto& b : object.behaviours_) {
     b->destroyed_ = true;
@@ -427,7 +430,9 @@ void Scene::sweep() {
     }
   }
   if (pendingDestroy_.empty()) return;
-  auto pending = std::move(pendingDestroy_);
+  // Swapped with storage kept from sweep to sweep: a destroy may queue more meanwhile.
+  std::vector<ObjectRef>& pending = sweeping_;
+  pending.swap(pendingDestroy_);
   pendingDestroy_.clear();
   bool any = false;
   for (auto& ref : pending)
@@ -435,6 +440,7 @@ void Scene::sweep() {
       destroyNow(*o);
       any = true;
     }
+  pending.clear();  // its references would keep the objects' storage
   if (!any) return;
   if (behaviourListDirty_) {
     std::erase_if(behaviourList_, [](Behaviour* b) { return b->destroyed_; });

@@ -490,7 +490,7 @@ class Scene {
   GameObject* ownerOf(BodyId id) const { return id < bodyOwners_.size() ? bodyOwners_[id] : nullptr; }
   std::vector<GameObject*> bodyObjects_;    // objects with bodies, in creation order
   std::vector<GameObject*> cameraObjects_;  // objects with a camera, in creation order
-  std::vector<ObjectRef> pendingDestroy_;
+  std::vector<ObjectRef> pendingDestroy_, sweeping_;
   std::vector<std::pair<ObjectRef, double>> delayedDestroy_;
   bool behaviourListDirty_ = false;
   std::uint64_t tagChanges_ = 0;
