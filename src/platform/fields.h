@@ -19,11 +19,16 @@ template <class T>
 class Ref {
  public:
   Ref() = default;
-  Ref(const std::shared_ptr<T>& p) : p_(p) {}  // NOLINT(google-explicit-constructor)
-  Ref(T* p) {                                  // NOLINT(google-explicit-constructor)
-    if (p) p_ = p->weak_from_this();
+  Ref(const std::shared_ptr<T>& p) : p_(p), raw_(p.get()) {}  // NOLINT(google-explicit-constructor)
+  Ref(T* p) {                                                 // NOLINT(google-explicit-constructor)
+    if (p) {
+      p_ = p->weak_from_this();
+      raw_ = p;
+    }
   }
-  T* get() const { return p_.lock().get(); }  // the scene keeps the object alive; this only looks
+  // The scene keeps the object alive; this only looks (without taking a reference: members read
+  // their references every frame).
+  T* get() const { return p_.expired() ? nullptr : raw_; }
   T* operator->() const {
     T* t = get();
     if (!t) missing();
@@ -33,11 +38,15 @@ class Ref {
   explicit operator bool() const { return !p_.expired(); }
   bool operator==(const Ref& o) const { return get() == o.get(); }
   bool operator==(const T* o) const { return get() == o; }
-  void reset() { p_.reset(); }
+  void reset() {
+    p_.reset();
+    raw_ = nullptr;
+  }
 
  private:
   [[noreturn]] static void missing();
   std::weak_ptr<T> p_;
+  T* raw_ = nullptr;
 };
 
 using ObjectRef = Ref<GameObject>;

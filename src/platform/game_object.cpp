@@ -53,6 +53,7 @@ void GameObject::setTag(std::string_view tag) {
   if (tag_ == tag) return;
   std::string old = std::move(tag_);
   tag_ = std::string(tag);
+  ++scene_.tagChanges_;
   scene_.retag(*this, old);
 }
 
@@ -71,9 +72,13 @@ void GameObject::setParent(GameObject* parent, bool keepWorldTransform) {
   if (parent_) {
     auto& siblings = parent_->children_;
     siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
+    ++parent_->childrenChanges_;
   }
   parent_ = parent;
-  if (parent_) parent_->children_.push_back(this);
+  if (parent_) {
+    parent_->children_.push_back(this);
+    ++parent_->childrenChanges_;
+  }
   if (keepWorldTransform) {
     setPosition(p);
     setRotation(r);

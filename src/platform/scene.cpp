@@ -32,6 +32,7 @@ GameObject& Scene::create(std::string name, GameObject* parent) {
   if (parent) {
     ref.parent_ = parent;
     parent->children_.push_back(&ref);
+    ++parent->childrenChanges_;
   }
   ref.activeInHierarchy_ = false;
   refreshActive(ref, parent ? parent->activeInHierarchy_ : true);
@@ -344,11 +345,21 @@ void Scene::deactivated(GameObject& object) {
 
 namespace {
 bool ticks(const Behaviour* b) { return b && b->enabled() && !b->destroyed() && b->gameObject().activeInHierarchy(); }
+
+// The behaviours of a tick list lie all over the heap: each step asks for the behaviour a few
+// places ahead and for the object of the one nearer, so they are in the cache when their turn comes.
+void prefetchAhead(const std::vector<Behaviour*>& list, std::size_t i) {
+  constexpr std::size_t kBehaviourAhead = 16, kObjectAhead = 8;
+  if (i + kBehaviourAhead < list.size()) __builtin_prefetch(list[i + kBehaviourAhead]);
+  if (i + kObjectAhead < list.size())
+    if (const Behaviour* next = list[i + kObjectAhead]) __builtin_prefetch(&next->gameObject());
+}
 }  // namespace
 
 void Scene::frameTick() {
   const std::size_t n = frameList_.size();
   for (std::size_t i = 0; i < n; ++i) {
+    prefetchAhead(frameList_, i);
     Behaviour* b = frameList_[i];
     if (ticks(b) && b->started_) b->onFrame();
   }
@@ -357,6 +368,7 @@ void Scene::frameTick() {
 void Scene::lateTick() {
   const std::size_t n = lateList_.size();
   for (std::size_t i = 0; i < n; ++i) {
+    prefetchAhead(lateList_, i);
     Behaviour* b = lateList_[i];
     if (ticks(b) && b->started_) b->onLateFrame();
   }
@@ -376,7 +388,10 @@ void Scene::physicsStep(float dt) {
 
 // ---- destroys ------------------------------------------------------------------------------------------
 void Scene::destroyNow(GameObject& object) {
-  const auto children = object.children_;
+  // The children go with it: taken out first, so none has to find itself in the list.
+  const std::vector<GameObject*> children = std::move(object.children_);
+  object.children_.clear();
+  if (!children.empty()) ++object.childrenChanges_;
   for (GameObject* c : children) destroyNow(*c);
   for (const auto& b : object.behaviours_) {
     b->destroyed_ = true;
@@ -396,6 +411,7 @@ void Scene::destroyNow(GameObject& object) {
   if (object.parent_ && !object.parent_->dead_) {
     auto& siblings = object.parent_->children_;
     siblings.erase(std::remove(siblings.begin(), siblings.end(), &object), siblings.end());
+    ++object.parent_->childrenChanges_;
   }
   object.parent_ = nullptr;
 }
@@ -414,7 +430,9 @@ void Scene::sweep() {
     }
   }
   if (pendingDestroy_.empty()) return;
-  auto pending = std::move(pendingDestroy_);
+  // Swapped with storage kept from sweep to sweep: a destroy may queue more meanwhile.
+  std::vector<ObjectRef>& pending = sweeping_;
+  pending.swap(pendingDestroy_);
   pendingDestroy_.clear();
   bool any = false;
   for (auto& ref : pending)
@@ -422,6 +440,7 @@ void Scene::sweep() {
       destroyNow(*o);
       any = true;
     }
+  pending.clear();  // its references would keep the objects' storage
   if (!any) return;
   if (behaviourListDirty_) {
     std::erase_if(behaviourList_, [](Behaviour* b) { return b->destroyed_; });

@@ -152,8 +152,10 @@ std::shared_ptr<T> makeBehaviour(Args&&... args) {
 template <class T>
 class SharedInstance {
  public:
+  // Read by every member in its tick: the raw pointer saves taking a reference each time; the
+  // weak reference only tells whether the instance is still alive.
   T* get() const {
-    T* t = p_.lock().get();
+    T* t = p_.expired() ? nullptr : raw_;
     return t && !t->destroyed() ? t : nullptr;
   }
   T* operator->() const {
@@ -167,11 +169,13 @@ class SharedInstance {
   bool claim(T* self) {
     if (get()) return false;
     p_ = std::static_pointer_cast<T>(self->shared_from_this());
+    raw_ = self;
     return true;
   }
 
  private:
   std::weak_ptr<T> p_;
+  T* raw_ = nullptr;
 };
 
 // ---- physics components -----------------------------------------------------------------------
@@ -237,6 +241,8 @@ class GameObject : public std::enable_shared_from_this<GameObject> {
   std::size_t childCount() const { return children_.size(); }
   GameObject* child(std::size_t i) const { return i < children_.size() ? children_[i] : nullptr; }
   const std::vector<GameObject*>& children() const { return children_; }
+  // Counts every change of the children list (a child joining or leaving), to tell it unchanged.
+  std::uint64_t childrenChanges() const { return childrenChanges_; }
   GameObject* findChild(std::string_view name) const;  // direct child by name
 
   // Transform. Position and rotation are world-space; local ones are relative to the parent.
@@ -330,6 +336,7 @@ class GameObject : public std::enable_shared_from_this<GameObject> {
   std::uint16_t contactHooks_ = 0;  // what its behaviours' contact handlers together take
   GameObject* parent_ = nullptr;
   std::vector<GameObject*> children_;
+  std::uint64_t childrenChanges_ = 0;
   Vec3 localPosition_{0.0f};
   Quat localRotation_{1.0f, 0.0f, 0.0f, 0.0f};
   Vec3 localScale_{1.0f};
@@ -388,6 +395,8 @@ class Scene {
   void findAllWithTag(std::string_view tag, std::vector<GameObject*>& out) const;  // into `out`, reusing its storage
   GameObject* findByName(std::string_view name) const;                             // earliest created, active or not
   const std::vector<std::shared_ptr<GameObject>>& objects() const { return objects_; }
+  // Counts every change of any object's tag in this scene, to tell the tags unchanged.
+  std::uint64_t tagChanges() const { return tagChanges_; }
   template <class T>
   T* findBehaviour() const {
     for (Behaviour* b : behaviourList_)
@@ -481,9 +490,10 @@ class Scene {
   GameObject* ownerOf(BodyId id) const { return id < bodyOwners_.size() ? bodyOwners_[id] : nullptr; }
   std::vector<GameObject*> bodyObjects_;    // objects with bodies, in creation order
   std::vector<GameObject*> cameraObjects_;  // objects with a camera, in creation order
-  std::vector<ObjectRef> pendingDestroy_;
+  std::vector<ObjectRef> pendingDestroy_, sweeping_;
   std::vector<std::pair<ObjectRef, double>> delayedDestroy_;
   bool behaviourListDirty_ = false;
+  std::uint64_t tagChanges_ = 0;
 };
 
 }  // namespace crowdrun

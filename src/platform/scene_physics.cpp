@@ -202,6 +202,7 @@ void Scene::deliverContacts() {
       for (std::size_t k = 0; k < count; ++k) {
         Behaviour* beh = self->behaviours_[k].get();
         if (!beh->created_ || beh->destroyed_) continue;
+        if (!(beh->hooks_ & wanted)) continue;  // its class has no such handler
         if (e.trigger) {
           switch (e.phase) {
             case ContactPhase::Enter: beh->onTriggerEnter(*other); break;

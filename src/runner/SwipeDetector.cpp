@@ -54,32 +54,32 @@ void SwipeDetector::Event::raise(SwipeData data) {
 namespace {
 
 // Every member re-tags the whole crowd in its tick. After one pass the tags stay as the pass left
-// them until the shield switches or the crowd's children change (nothing else writes a member's
-// tag), so a later tick of the same frame redoes the pass only then: every behaviour sees the tags
-// a pass per member would give, at the cost of one pass per frame plus one per change. A child
-// joins at the end of the list, so a changed child count or last child tells a changed crowd.
+// them until some tag in the scene changes, the shield switches or the crowd's children change,
+// so a pass is redone only then: every behaviour sees the tags a pass per member would give, at
+// the cost of one pass per change. The shield's log line is still written once a frame.
 struct RetagPass {
   ObjectRef crowd;
   std::uint64_t frame = 0;
   bool shield = false;
-  std::size_t members = 0;
-  ObjectRef last;
+  std::uint64_t childrenChanges = 0;
+  std::uint64_t tagChanges = 0;
 };
 RetagPass lastPass;
 
 }  // namespace
 
 void SwipeDetector::retagCrowd(GameObject& crowd, bool shield) {
-  const auto& members = crowd.children();
-  GameObject* last = members.empty() ? nullptr : members.back();
   const std::uint64_t frame = time().frameCount;
-  if (lastPass.crowd == &crowd && lastPass.frame == frame && lastPass.shield == shield &&
-      lastPass.members == members.size() && lastPass.last == last)
-    return;
+  const bool unchanged = lastPass.crowd == &crowd && lastPass.shield == shield &&
+                         lastPass.childrenChanges == crowd.childrenChanges() &&
+                         lastPass.tagChanges == scene().tagChanges();
+  if (unchanged && lastPass.frame == frame) return;
   if (shield) log("shield is up: the crowd carries the shielded tag");
-  const std::string_view tag = shield ? tags::Shielded : tags::Companion;
-  for (GameObject* m : members) m->setTag(tag);
-  lastPass = {ObjectRef(&crowd), frame, shield, members.size(), ObjectRef(last)};
+  if (!unchanged) {
+    const std::string_view tag = shield ? tags::Shielded : tags::Companion;
+    for (GameObject* m : crowd.children()) m->setTag(tag);
+  }
+  lastPass = {ObjectRef(&crowd), frame, shield, crowd.childrenChanges(), scene().tagChanges()};
 }
 
 // ---- set-up -----------------------------------------------------------------------------------

@@ -473,6 +473,21 @@ TEST(CrowdTags, EveryBehaviourSeesWhatTheShieldGivesAtThatMoment) {
        {},
        {S, S},
        {S, S}},
+      {"member leaves and another joins after the last steering tick",
+       true,
+       {},
+       [](RunnerScene& r) {
+         r.members[0]->setParent(nullptr);
+         joinUntagged(r);
+       },
+       {S, U},
+       {S, S}},
+      {"a member's tag changed elsewhere after the last steering tick",
+       true,
+       {},
+       [](RunnerScene& r) { r.members[0]->setTag("Untagged"); },
+       {U, S},
+       {S, S}},
   };
   for (const RetagCase& c : cases) {
     SCOPED_TRACE(c.name);
