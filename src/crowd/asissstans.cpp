@@ -56,10 +56,7 @@ void asissstans::onPhysicsStep() {
 // ---- contacts -----------------------------------------------------------------------------------
 void asissstans::onTriggerEnter(GameObject& other) {
   if (other.compareTag(tags::Companion) || other.compareTag(tags::Shielded)) {
-    if (setting::instance->vibration) {
-      ctx().device().vibrate();
-      ctx().events().record("vibration", {{"cause", "recruit"}});
-    }
+    setting::instance->buzz("recruit");
     recruit();
     SoundManager::Instance->soundplay(SoundManager::Instance->newplayer);
     gameObject().setActive(false);

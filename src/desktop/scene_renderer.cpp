@@ -22,8 +22,10 @@ namespace crowdrun {
 namespace {
 
 // Lit per vertex: a software renderer's cost goes with what each triangle carries to its pixels,
-// and smooth low-poly shapes look the same lit this way.
-const char* kLitVertex = R"(#version 330 core
+// and smooth low-poly shapes look the same lit this way. With FOG_PER_VERTEX the fog is worked out
+// per vertex too: characters are small next to the fog's depth, and many, which leaves their pixels
+// one colour to blend between the corners. Each program's source is this after its own header.
+const char* kLitVertexBody = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in mat4 aModel;
@@ -32,7 +34,12 @@ uniform mat4 uViewProj;
 uniform vec3 uLight;
 uniform vec3 uCamera;
 out vec4 vColour;
+#ifdef FOG_PER_VERTEX
+uniform vec3 uFogColour;
+uniform vec2 uFog;
+#else
 out float vDistance;
+#endif
 void main() {
   vec4 world = aModel * vec4(aPosition, 1.0);
   mat3 m = mat3(aModel);
@@ -43,38 +50,18 @@ void main() {
   float sky = 0.5 + 0.5 * n.y;
   vec3 lit = aColour.rgb * (0.5 + 0.15 * sky + 0.45 * diffuse);
   float dist = length(uCamera - world.xyz);
+#ifdef FOG_PER_VERTEX
+  float f = clamp((dist - uFog.x) / (uFog.y - uFog.x), 0.0, 1.0);
+  vColour = vec4(mix(lit, uFogColour, f), aColour.a);
+#else
   vColour = vec4(lit, aColour.a);
   vDistance = dist;
+#endif
   gl_Position = uViewProj * world;
 }
 )";
-
-// Characters are small next to the fog's depth, and many: their fog is worked out per vertex,
-// which leaves their pixels one colour to blend between the corners.
-const char* kLitFoggedVertex = R"(#version 330 core
-layout(location = 0) in vec3 aPosition;
-layout(location = 1) in vec3 aNormal;
-layout(location = 2) in mat4 aModel;
-layout(location = 6) in vec4 aColour;
-uniform mat4 uViewProj;
-uniform vec3 uLight;
-uniform vec3 uCamera;
-uniform vec3 uFogColour;
-uniform vec2 uFog;
-out vec4 vColour;
-void main() {
-  vec4 world = aModel * vec4(aPosition, 1.0);
-  mat3 m = mat3(aModel);
-  vec3 s2 = vec3(dot(m[0], m[0]), dot(m[1], m[1]), dot(m[2], m[2]));
-  vec3 n = normalize(m * (aNormal / max(s2, vec3(1e-8))));
-  float diffuse = max(dot(n, uLight), 0.0);
-  float sky = 0.5 + 0.5 * n.y;
-  vec3 lit = aColour.rgb * (0.5 + 0.15 * sky + 0.45 * diffuse);
-  float f = clamp((length(uCamera - world.xyz) - uFog.x) / (uFog.y - uFog.x), 0.0, 1.0);
-  vColour = vec4(mix(lit, uFogColour, f), aColour.a);
-  gl_Position = uViewProj * world;
-}
-)";
+const std::string kLitVertex = std::string("#version 330 core\n") + kLitVertexBody;
+const std::string kLitFoggedVertex = std::string("#version 330 core\n#define FOG_PER_VERTEX\n") + kLitVertexBody;
 
 const char* kLitFoggedFragment = R"(#version 330 core
 in vec4 vColour;
@@ -285,8 +272,8 @@ bool SceneRenderer::link(Lit& lit, const char* vertex, const char* fragment, std
 }
 
 bool SceneRenderer::init(std::string& error) {
-  if (!link(litPixelFog_, kLitVertex, kLitFragment, error)) return false;
-  if (!link(litVertexFog_, kLitFoggedVertex, kLitFoggedFragment, error)) return false;
+  if (!link(litPixelFog_, kLitVertex.c_str(), kLitFragment, error)) return false;
+  if (!link(litVertexFog_, kLitFoggedVertex.c_str(), kLitFoggedFragment, error)) return false;
   lineProgram_ = crowdrun::link(kLineVertex, kLineFragment, error);
   if (!lineProgram_) return false;
   lineViewProj_ = glGetUniformLocation(lineProgram_, "uViewProj");

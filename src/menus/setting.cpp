@@ -41,18 +41,22 @@ void setting::onStart() {
 
 void setting::settingss() {
   if (!settings && store().getInt(keys::Sound) != 0) {
-    ctx().audio().setPaused(false);
-    ctx().events().record("audio paused", {{"paused", false}});
+    ctx().pauseAudio(false);
     showPicture(sound, settingson);
     settings = true;
     store().setInt(keys::Sound, 0);
   } else {
     showPicture(sound, settingsoff);
-    ctx().audio().setPaused(true);
-    ctx().events().record("audio paused", {{"paused", true}});
+    ctx().pauseAudio(true);
     store().setInt(keys::Sound, 1);
     settings = false;
   }
+}
+
+void setting::buzz(std::string_view cause) {
+  if (!vibration) return;
+  ctx().device().vibrate();
+  ctx().events().record("vibration", {{"cause", std::string(cause)}});
 }
 
 void setting::vibra() {

@@ -21,6 +21,9 @@ class setting : public Behaviour {
   void settingss();  // the sound switch
   void vibra();      // the vibration switch
 
+  // A buzz of the device when the vibration switch is on, with its report event naming `cause`.
+  void buzz(std::string_view cause);
+
   static SharedInstance<setting> instance;
 
   ObjectRef sound;                                                 // image of the sound switch

@@ -48,6 +48,12 @@ struct Context {
   AdvertisingService& ads() const { return *services.ads; }
   ShareBridge& share() const { return *services.share; }
   AudioOut& audio() const { return *services.audio; }
+
+  // The global sound pause, with its report event (when the run keeps events).
+  void pauseAudio(bool paused) const {
+    audio().setPaused(paused);
+    if (services.events) events().record("audio paused", {{"paused", paused}});
+  }
 };
 
 }  // namespace crowdrun

@@ -127,10 +127,7 @@ void flipSwitch(InputEvent::Kind which, Context& ctx) {
   } else {
     const bool on = switchOn(which, ctx);
     ctx.store().setInt(sound ? keys::Sound : keys::Vib, on ? 1 : 0);
-    if (sound) {
-      ctx.audio().setPaused(on);
-      if (ctx.services.events) ctx.events().record("audio paused", {{"paused", on}});
-    }
+    if (sound) ctx.pauseAudio(on);
   }
   if (ctx.services.events)
     ctx.events().record("switch", {{"switch", sound ? "sound" : "vibration"}, {"on", switchOn(which, ctx)}});

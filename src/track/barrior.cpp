@@ -27,10 +27,7 @@ void barrior::onTriggerEnter(GameObject& other) {
   // Already knocked out this frame (its removal takes effect at the end of the frame): a second
   // barrier in the same step finds nothing left to knock out.
   if (other.destroyRequested()) return;
-  if (setting::instance->vibration) {
-    ctx().device().vibrate();
-    ctx().events().record("vibration", {{"cause", cause()}});
-  }
+  setting::instance->buzz(cause());
   platorm& arena = *platorm::instance.operator->();
   GameObject* crowd = arena.playerrrr.get();
   const bool inCrowd = crowd && other.parent() == crowd;  // not one a chaser has already taken

@@ -17,10 +17,7 @@ void collectablecoin::onTriggerEnter(GameObject& other) {
   if (taken_) return;
   taken_ = true;
 
-  if (setting::instance->vibration) {
-    ctx().device().vibrate();
-    ctx().events().record("vibration", {{"cause", "coin"}});
-  }
+  setting::instance->buzz("coin");
   // Straight on the sound manager's source: a one-shot that leaves its loop flag alone.
   SoundManager& sounds = *SoundManager::Instance.operator->();
   if (AudioSource* source = sounds.Sounds->get<AudioSource>()) source->playOnce(sounds.coinscollected);

@@ -17,10 +17,7 @@ void collectablekey::onTriggerEnter(GameObject& other) {
   if (taken_) return;
   taken_ = true;
 
-  if (setting::instance->vibration) {
-    ctx().device().vibrate();
-    ctx().events().record("vibration", {{"cause", "key"}});
-  }
+  setting::instance->buzz("key");
   SoundManager& sounds = *SoundManager::Instance.operator->();
   if (AudioSource* source = sounds.Sounds->get<AudioSource>()) source->playOnce(sounds.rewardcollected);
 

@@ -14,10 +14,7 @@ void shieldscript::onTriggerEnter(GameObject& other) {
   if (taken_) return;
   taken_ = true;
 
-  if (setting::instance->vibration) {
-    ctx().device().vibrate();
-    ctx().events().record("vibration", {{"cause", "shield"}});
-  }
+  setting::instance->buzz("shield");
   platorm::instance->shieldon();
   scene().destroy(gameObject());
 }

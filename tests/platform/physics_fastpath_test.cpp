@@ -13,6 +13,7 @@
 
 #include "platform/physics.h"
 #include "sim/sim_run.h"
+#include "support/physics_shapes.h"
 #include "support/sim_report.h"
 
 namespace crowdrun {
@@ -21,33 +22,10 @@ namespace {
 constexpr float kDt = 1.0f / 60.0f;
 const glm::quat kIdentity(1.0f, 0.0f, 0.0f, 0.0f);
 
-ShapeDesc box(glm::vec3 half, glm::vec3 centre = glm::vec3(0.0f)) {
-  ShapeDesc s;
-  s.kind = ShapeKind::Box;
-  s.halfExtents = half;
-  s.centre = centre;
-  return s;
-}
-ShapeDesc sphere(float radius) {
-  ShapeDesc s;
-  s.kind = ShapeKind::Sphere;
-  s.radius = radius;
-  return s;
-}
-ShapeDesc capsule(float radius, float height) {
-  ShapeDesc s;
-  s.kind = ShapeKind::Capsule;
-  s.radius = radius;
-  s.height = height;
-  return s;
-}
-BodyDesc body(ShapeDesc shape, BodyKind kind, bool trigger = false) {
-  BodyDesc d;
-  d.shape = shape;
-  d.kind = kind;
-  d.trigger = trigger;
-  return d;
-}
+using testsupport::body;
+using testsupport::box;
+using testsupport::capsule;
+using testsupport::sphere;
 // A crowd member as the game makes one: an upright dynamic capsule that never turns.
 BodyDesc member() {
   BodyDesc d = body(capsule(0.35f, 2.0f), BodyKind::Dynamic);

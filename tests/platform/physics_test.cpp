@@ -12,42 +12,18 @@
 #include <glm/gtc/quaternion.hpp>
 #include <gtest/gtest.h>
 
+#include "support/physics_shapes.h"
+
 namespace crowdrun {
 namespace {
 
 constexpr float kDt = 0.02f;
 const glm::quat kIdentity(1.0f, 0.0f, 0.0f, 0.0f);
 
-ShapeDesc box(glm::vec3 halfExtents, glm::vec3 centre = glm::vec3(0.0f)) {
-  ShapeDesc s;
-  s.kind = ShapeKind::Box;
-  s.halfExtents = halfExtents;
-  s.centre = centre;
-  return s;
-}
-
-ShapeDesc sphere(float radius) {
-  ShapeDesc s;
-  s.kind = ShapeKind::Sphere;
-  s.radius = radius;
-  return s;
-}
-
-ShapeDesc capsule(float radius, float height) {
-  ShapeDesc s;
-  s.kind = ShapeKind::Capsule;
-  s.radius = radius;
-  s.height = height;
-  return s;
-}
-
-BodyDesc body(ShapeDesc shape, BodyKind kind, bool trigger = false) {
-  BodyDesc d;
-  d.shape = shape;
-  d.kind = kind;
-  d.trigger = trigger;
-  return d;
-}
+using testsupport::body;
+using testsupport::box;
+using testsupport::capsule;
+using testsupport::sphere;
 
 BodyDesc floating(BodyDesc d) {
   d.gravity = false;
