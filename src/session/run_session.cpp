@@ -41,14 +41,14 @@ bool RunSession::open(const SessionOptions& options, std::string& error) {
   if (!options_.input.empty() && !InputScript::load(options_.input, script_, error)) return false;
   player_ = std::make_unique<ScriptPlayer>(script_);
   random_.reseed(options_.seed);
-  const RunSetup setup{options_.level, options_.store, options_.dataDir, options_.levelsDir, options_.sets};
-  return startRun(setup, start_, error);
+  return startRun(setup(), start_, error);
 }
 
-void RunSession::prepareStore() {
-  crowdrun::prepareStore(RunSetup{options_.level, options_.store, options_.dataDir, options_.levelsDir, options_.sets},
-                         *start_.store);
+RunSetup RunSession::setup() const {
+  return {options_.level, options_.store, options_.dataDir, options_.levelsDir, options_.sets};
 }
+
+void RunSession::prepareStore() { crowdrun::prepareStore(setup(), *start_.store); }
 
 bool RunSession::begin(const FrontEndServices& front, bool gameScene, std::string& error) {
   ads_ = std::make_unique<SimulatedAdvertising>(*start_.store);

@@ -115,6 +115,8 @@ class RunSession {
   void afterFrame();
 
  private:
+  RunSetup setup() const;  // what the options say of data, store and level
+
   SessionOptions options_;
   RunStart start_;
   InputScript script_;
