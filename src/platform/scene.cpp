@@ -247,6 +247,7 @@ void Scene::refreshActive(GameObject& object, bool parentActive) {
   const bool now = parentActive && object.activeSelf_;
   if (now == object.activeInHierarchy_) return;
   object.activeInHierarchy_ = now;
+  ++activeChanges_;
   if (now) {
     dormantMayWake_ = true;
     addBodies(object);
@@ -401,6 +402,7 @@ void Scene::destroyNow(GameObject& object) {
   removeBodies(object);
   object.destroyRequested_ = true;
   object.dead_ = true;
+  if (object.activeInHierarchy_) ++activeChanges_;
   object.activeInHierarchy_ = false;
   if (auto it = tags_.find(object.tag_); it != tags_.end()) it->second.erase(&object);
   for (auto [lo, hi] = names_.equal_range(object.name_); lo != hi; ++lo)

@@ -397,6 +397,9 @@ class Scene {
   const std::vector<std::shared_ptr<GameObject>>& objects() const { return objects_; }
   // Counts every change of any object's tag in this scene, to tell the tags unchanged.
   std::uint64_t tagChanges() const { return tagChanges_; }
+  // Counts every time some object became active or inactive in the hierarchy (made, switched,
+  // moved under another parent or destroyed), to tell the set of active objects unchanged.
+  std::uint64_t activeChanges() const { return activeChanges_; }
   template <class T>
   T* findBehaviour() const {
     for (Behaviour* b : behaviourList_)
@@ -494,6 +497,7 @@ class Scene {
   std::vector<std::pair<ObjectRef, double>> delayedDestroy_;
   bool behaviourListDirty_ = false;
   std::uint64_t tagChanges_ = 0;
+  std::uint64_t activeChanges_ = 0;
 };
 
 }  // namespace crowdrun

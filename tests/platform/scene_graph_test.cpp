@@ -1,6 +1,7 @@
 // The scene graph: transforms and parenting, names and tags, templates, destroys, and the
 // component models that hang off objects (animator parameters, camera projection).
 #include <cmath>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -230,6 +231,41 @@ TEST(Hierarchy, ActivityFollowsTheParent) {
   auto& made = h.scene().create("made under inactive", &root);
   root.setActive(false);
   EXPECT_FALSE(made.activeInHierarchy());
+}
+
+// The count of activity changes moves exactly when the set of objects active in the hierarchy
+// does, so a reader that saw it unchanged may keep its list of active objects.
+TEST(Hierarchy, ActiveChangesCountWhenTheSetOfActiveObjectsChanges) {
+  EmptyScene h;
+  Scene& scene = h.scene();
+  auto moved = [&](auto&& change) {
+    const std::uint64_t before = scene.activeChanges();
+    change();
+    return scene.activeChanges() != before;
+  };
+  GameObject* root = nullptr;
+  GameObject* child = nullptr;
+  GameObject* off = nullptr;
+  EXPECT_TRUE(moved([&] { root = &scene.create("root"); })) << "made active";
+  EXPECT_TRUE(moved([&] { child = &scene.create("child", root); }));
+  EXPECT_TRUE(moved([&] { off = &scene.create("off"); }));
+  EXPECT_TRUE(moved([&] { off->setActive(false); }));
+  EXPECT_FALSE(moved([&] { scene.create("under off", off); })) << "made under an inactive parent";
+  EXPECT_FALSE(moved([&] { off->setActive(false); })) << "switched to what it was";
+  EXPECT_FALSE(moved([&] {
+    child->setPosition(Vec3{1, 2, 3});
+    child->setTag("Player");
+    child->setName("renamed");
+  })) << "moved, retagged, renamed";
+  EXPECT_FALSE(moved([&] { child->setParent(nullptr); })) << "from one active place to another";
+  EXPECT_TRUE(moved([&] { child->setParent(off); })) << "under an inactive parent";
+  EXPECT_TRUE(moved([&] { off->setActive(true); }));
+  EXPECT_FALSE(moved([&] { h.frames(1); })) << "a frame that changes nothing";
+  scene.destroy(*root);
+  EXPECT_TRUE(moved([&] { h.frames(1); })) << "destroyed at the frame's end";
+  scene.destroy(*off);
+  off->setActive(false);
+  EXPECT_FALSE(moved([&] { h.frames(1); })) << "an inactive object destroyed";
 }
 
 // ---- names and tags
