@@ -20,8 +20,6 @@ namespace {
 // What a player presses when it shows, in this order of preference.
 constexpr const char* kStartButtons[] = {"camanimation.sattart", "checktoactivepanal.btnpressed"};
 constexpr const char* kEndButtons[] = {"platorm.btn", "platorm.btnreload"};
-// Behaviours whose objects knock crowd members out: keep away from them.
-constexpr const char* kHazards[] = {"barrior", "toplayyerr", "spherescript", "cannonfire", "rotatee"};
 
 constexpr float kPixelsPerUnit = 20.0f;  // the steering slides 0.05 units per pixel
 constexpr float kMaxPixelsPerFrame = 18.0f;
@@ -31,22 +29,47 @@ constexpr float kOnTheGround = 1.6f;  // a member higher than this is in the air
 constexpr float kInLine = 1.0f;
 constexpr std::uint64_t kTapEvery = 12;  // frames between taps: a player's quick fingers
 
-bool hasBehaviour(const GameObject& o, std::string_view className) {
-  for (const auto& b : o.behaviours())
-    if (b->className() == className) return true;
-  return false;
-}
-
 bool inPlay(const GameObject& o) { return o.activeInHierarchy() && !o.destroyRequested(); }
 
-// The operations of the buttons a player can press now, in one look at the screen.
-std::vector<std::string_view> visibleButtons(const Scene& scene) {
-  std::vector<std::string_view> out;
-  for (const auto& o : scene.objects()) {
-    const Button* b = o->get<Button>();
-    if (b && b->interactable && o->activeInHierarchy() && !o->destroyRequested()) out.push_back(b->operation);
-  }
-  return out;
+// What an object is to a player, by its button and the classes of its behaviours.
+enum What : std::uint32_t {
+  kIsButton = 1u << 0,
+  kIsWave = 1u << 1,       // instantiate: sends a wave of runners
+  kIsRunner = 1u << 2,     // run
+  kIsGun = 1u << 3,        // cannonfire
+  kIsCannon = 1u << 4,     // Cannon
+  kIsRecruit = 1u << 5,    // asissstans
+  kIsCoinOrKey = 1u << 6,  // collectablecoin, collectablekey
+  kIsShield = 1u << 7,     // shieldscript, collectables
+  kIsChaser = 1u << 8,     // toplayyerr
+  kIsBomb = 1u << 9,       // spherescript
+  kIsBarrier = 1u << 10,   // barrior
+  kIsSpinner = 1u << 11,   // rotatee
+};
+constexpr std::uint32_t kIsHazard = kIsBarrier | kIsChaser | kIsBomb | kIsGun | kIsSpinner;
+constexpr std::uint32_t kIsOnTrack =
+    kIsRecruit | kIsCoinOrKey | kIsShield | kIsChaser | kIsBomb | kIsCannon | kIsHazard;
+
+struct ClassWhat {
+  std::string_view className;
+  std::uint32_t what;
+};
+constexpr ClassWhat kClasses[] = {
+    {"instantiate", kIsWave},         {"run", kIsRunner},
+    {"cannonfire", kIsGun},           {"Cannon", kIsCannon},
+    {"asissstans", kIsRecruit},       {"collectablecoin", kIsCoinOrKey},
+    {"collectablekey", kIsCoinOrKey}, {"shieldscript", kIsShield},
+    {"collectables", kIsShield},      {"toplayyerr", kIsChaser},
+    {"spherescript", kIsBomb},        {"barrior", kIsBarrier},
+    {"rotatee", kIsSpinner},
+};
+
+std::uint32_t whatOf(const GameObject& o) {
+  std::uint32_t what = o.get<Button>() ? kIsButton : 0u;
+  for (const auto& b : o.behaviours())
+    for (const ClassWhat& c : kClasses)
+      if (b->className() == c.className) what |= c.what;
+  return what;
 }
 
 bool showing(const std::vector<std::string_view>& visible, std::string_view operation) {
@@ -76,7 +99,28 @@ bool Autopilot::newScene(const Scene& scene) {
   scene_ = &scene;
   sceneMark_.reset();
   if (marked) sceneMark_ = scene.objects().front();
+  seen_.clear();
+  known_.clear();
+  seenValid_ = false;
   return true;
+}
+
+void Autopilot::look(const Scene& scene) {
+  if (seenValid_ && seenAt_ == scene.activeChanges()) return;
+  seen_.clear();
+  for (const auto& op : scene.objects()) {
+    GameObject& o = *op;
+    if (!o.activeInHierarchy()) continue;
+    Known& k = known_[o.id()];
+    if (!k.known || k.behaviours != o.behaviours().size()) {
+      k.known = true;
+      k.behaviours = o.behaviours().size();
+      k.what = whatOf(o);
+    }
+    if (k.what != 0) seen_.push_back({&o, k.what});
+  }
+  seenAt_ = scene.activeChanges();
+  seenValid_ = true;
 }
 
 void Autopilot::decide(Scene& scene, const Context& ctx, TouchTracker& touches, std::vector<std::string>& presses) {
@@ -92,7 +136,15 @@ void Autopilot::decide(Scene& scene, const Context& ctx, TouchTracker& touches, 
   }
   if (frame < waitUntil_) return;
 
-  const std::vector<std::string_view> visible = visibleButtons(scene);
+  look(scene);
+  // The operations of the buttons a player can press now, in one look at the screen.
+  std::vector<std::string_view>& visible = visible_;
+  visible.clear();
+  for (const Seen& s : seen_) {
+    if (!(s.what & kIsButton)) continue;
+    const Button* b = s.object->get<Button>();
+    if (b && b->interactable && inPlay(*s.object)) visible.push_back(b->operation);
+  }
   for (const char* op : kEndButtons)
     if (showing(visible, op)) {
       release(touches);
@@ -121,7 +173,7 @@ void Autopilot::decide(Scene& scene, const Context& ctx, TouchTracker& touches, 
   // A cannon level (a wave of runners on its way, not a crowd's run): no running, only taps that
   // fire the guns. A touch cannon on the track alone does not make one.
   bool wave = false;
-  for (const auto& o : scene.objects()) wave = wave || (inPlay(*o) && hasBehaviour(*o, "instantiate"));
+  for (const Seen& s : seen_) wave = wave || ((s.what & kIsWave) && inPlay(*s.object));
   if (wave) {
     release(touches);
     if (frame >= nextShot_ && runnerInLine(scene)) {
@@ -138,7 +190,8 @@ void Autopilot::decide(Scene& scene, const Context& ctx, TouchTracker& touches, 
     return;
   }
   // The members on the ground, the ones the finger moves (one in the air after a jump pad is not).
-  std::vector<Vec3> members;
+  std::vector<Vec3>& members = members_;
+  members.clear();
   for (GameObject* m : crowdRoot->children())
     if (inPlay(*m) && m->position().y < kOnTheGround) members.push_back(m->position());
 
@@ -173,15 +226,6 @@ void Autopilot::decide(Scene& scene, const Context& ctx, TouchTracker& touches, 
 
 namespace {
 
-// What a player makes of one thing on the track: an x span it covers, the stretch of track it
-// covers, and what running into it is worth (negative: members lost).
-struct Sight {
-  float xlo, xhi, zlo, zhi;
-  float worth;
-  bool hazard;
-  bool once = false;  // takes one member at most (a chaser goes down with the one it catches)
-};
-
 constexpr float kMemberRadius = 0.35f;
 constexpr float kTrackHalfWidth = 4.5f;  // the track is 10 wide; keep every member on it
 constexpr float kLoss = 1000.0f;         // a member lost: worse than anything gained
@@ -201,7 +245,7 @@ Vec2 extent(const GameObject& o) {
 
 }  // namespace
 
-float Autopilot::steerTarget(Scene& scene, const std::vector<Vec3>& members, std::uint64_t frame) const {
+float Autopilot::steerTarget(Scene& scene, const std::vector<Vec3>& members, std::uint64_t frame) {
   float centre = 0.0f, front = -1e9f, back = 1e9f;
   for (const Vec3& m : members) {
     centre += m.x;
@@ -211,44 +255,46 @@ float Autopilot::steerTarget(Scene& scene, const std::vector<Vec3>& members, std
   centre /= static_cast<float>(members.size());
 
   // One look at the track ahead.
-  std::vector<Sight> sights;
+  std::vector<Sight>& sights = sights_;
+  sights.clear();
   float nearestGain = 1e9f;  // the nearest thing worth taking: a player goes for one row at a time
   const GameObject* crowdRoot = scene.findWithTag(tags::Player);
   // A shield is good for ten seconds from when it went up; a player trusts it for nine.
   const bool shielded = shieldUp_ && frame < shieldSince_ + kShieldTrusted;
-  for (const auto& op : scene.objects()) {
-    const GameObject& o = *op;
+  for (const Seen& seen : seen_) {
+    if (!(seen.what & kIsOnTrack)) continue;
+    const GameObject& o = *seen.object;
+    const std::uint32_t what = seen.what;
     if (!inPlay(o) || o.parent() == crowdRoot) continue;
     const Vec3 p = o.position();
     // A cannon's line reaches far down the track; everything else is judged where it stands.
-    const float reach = hasBehaviour(o, "Cannon") ? kCannonLane : 0.0f;
+    const float reach = (what & kIsCannon) ? kCannonLane : 0.0f;
     if (p.z < back - 3.0f || p.z - reach > front + skill_.lookAhead) continue;
-    const Vec2 e = extent(o);
     auto box = [&](float halfX, float halfZ, float worth, bool hazard) {
       sights.push_back({p.x - halfX, p.x + halfX, p.z - halfZ, p.z + halfZ, worth, hazard});
     };
     if (o.get<Renderer>() == nullptr && o.childCount() == 0) continue;  // nothing to see
-    if (hasBehaviour(o, "asissstans")) {
+    if (what & kIsRecruit) {
       box(0.5f, 0.5f, kRecruit, false);
-    } else if (hasBehaviour(o, "collectablecoin") || hasBehaviour(o, "collectablekey")) {
+    } else if (what & kIsCoinOrKey) {
       box(1.2f, 1.25f, kPickUp, false);
-    } else if (hasBehaviour(o, "shieldscript") || hasBehaviour(o, "collectables")) {
+    } else if (what & kIsShield) {
       if (!shielded) box(1.2f, 1.25f, kShieldWorth, false);
-    } else if (hasBehaviour(o, "toplayyerr")) {
+    } else if (what & kIsChaser) {
       box(kChaserReach, kChaserReach, -kLoss, true);
       sights.back().once = true;
-    } else if (hasBehaviour(o, "spherescript")) {
+    } else if (what & kIsBomb) {
       box(kBlastReach, kBlastReach, -kLoss, true);
-    } else if (hasBehaviour(o, "Cannon")) {
+    } else if (what & kIsCannon) {
       // Its balls come down the line it points along, and the cannon itself is in the way.
       const Vec3 shot = -o.forward();
       if (shot.z < -0.5f) sights.push_back({p.x - 1.5f, p.x + 1.5f, p.z - kCannonLane, p.z + 2.0f, -kLoss, true});
     } else if (o.get<Renderer>() != nullptr) {
-      bool hazard = false;
-      for (const char* h : kHazards) hazard = hazard || hasBehaviour(o, h);
       // A barrier lets a shielded crowd through.
-      if (hazard && !(shielded && hasBehaviour(o, "barrior")))
+      if ((what & kIsHazard) && !(shielded && (what & kIsBarrier))) {
+        const Vec2 e = extent(o);
         box(e.x * 0.5f, std::max(e.y * 0.5f, 1.0f), -kLoss, true);
+      }
     }
   }
   for (const Sight& s : sights)
@@ -295,14 +341,19 @@ float Autopilot::steerTarget(Scene& scene, const std::vector<Vec3>& members, std
 }
 
 // A runner ahead of a gun, on its line, with no ball already flying down that line at it.
-bool Autopilot::runnerInLine(const Scene& scene) const {
-  std::vector<Vec3> guns, runners, balls;
-  for (const auto& o : scene.objects()) {
-    if (!inPlay(*o)) continue;
-    if (hasBehaviour(*o, "cannonfire")) guns.push_back(o->position());
-    if (hasBehaviour(*o, "run")) runners.push_back(o->position());
-    if (o->compareTag(tags::Sphare)) balls.push_back(o->position());
+bool Autopilot::runnerInLine(const Scene& scene) {
+  std::vector<Vec3>&guns = guns_, &runners = runners_, &balls = balls_;
+  guns.clear();
+  runners.clear();
+  balls.clear();
+  for (const Seen& s : seen_) {
+    if (!inPlay(*s.object)) continue;
+    if (s.what & kIsGun) guns.push_back(s.object->position());
+    if (s.what & kIsRunner) runners.push_back(s.object->position());
   }
+  scene.findAllWithTag(tags::Sphare, tagged_);
+  for (GameObject* o : tagged_)
+    if (inPlay(*o)) balls.push_back(o->position());
   for (const Vec3& r : runners)
     for (const Vec3& g : guns) {
       if (r.z >= g.z || std::fabs(r.x - g.x) >= kInLine) continue;

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/math.h"
@@ -50,9 +52,32 @@ class Autopilot {
 
  private:
   enum class Phase { Menu, Opening, Running };
+  // An object on screen the player has a use for (a button, a hazard, something to take), with
+  // what it is as bits of `What` (autopilot.cpp).
+  struct Seen {
+    GameObject* object;
+    std::uint32_t what;
+  };
+  // What a player makes of one thing on the track: an x span it covers, the stretch of track it
+  // covers, and what running into it is worth (negative: members lost).
+  struct Sight {
+    float xlo, xhi, zlo, zhi;
+    float worth;
+    bool hazard;
+    bool once = false;  // takes one member at most (a chaser goes down with the one it catches)
+  };
+  // What an object's behaviours and button make of it: worked out once per object.
+  struct Known {
+    bool known = false;
+    std::size_t behaviours = 0;
+    std::uint32_t what = 0;
+  };
   bool newScene(const Scene& scene);
-  float steerTarget(Scene& scene, const std::vector<Vec3>& members, std::uint64_t frame) const;
-  bool runnerInLine(const Scene& scene) const;
+  // The active objects worth a look, in creation order, taken again only once some object has
+  // become active or inactive since the last look.
+  void look(const Scene& scene);
+  float steerTarget(Scene& scene, const std::vector<Vec3>& members, std::uint64_t frame);
+  bool runnerInLine(const Scene& scene);
   void release(TouchTracker& touches);
 
   Phase phase_ = Phase::Menu;
@@ -71,6 +96,15 @@ class Autopilot {
   std::uint64_t drawn_ = 0;  // the casual player's own random draws (not the game's)
   float driftNow_ = 0.0f;
   float lastTarget_ = 0.0f;
+  std::vector<Seen> seen_;
+  std::uint64_t seenAt_ = 0;
+  bool seenValid_ = false;
+  std::unordered_map<std::uint64_t, Known> known_;  // by object id, for the scene the phase belongs to
+  // Kept for their capacity, so a look at the track allocates nothing.
+  std::vector<std::string_view> visible_;
+  std::vector<Vec3> members_, guns_, runners_, balls_;
+  std::vector<Sight> sights_;
+  std::vector<GameObject*> tagged_;
 };
 
 }  // namespace crowdrun
