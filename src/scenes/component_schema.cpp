@@ -117,14 +117,14 @@ constexpr FieldSpec<RigidBody> kRigidBody[] = {
 };
 
 // ---- reading a table -----------------------------------------------------------------------------
+// A field of a plain type (not one read by a function of its own).
 template <class C>
-bool readField(ComponentReading& in, const FieldSpec<C>& spec, const json& v, const std::string& w, C& c) {
-  Reader& r = in.r;
+bool readValue(Reader& r, const FieldSpec<C>& spec, const json& v, const std::string& w, C& c) {
   return std::visit(
       [&](auto member) -> bool {
         using M = decltype(member);
         if constexpr (std::is_same_v<M, ReadField<C>>) {
-          return member(in, v, w, c);
+          return false;
         } else {
           auto& out = c.*member;
           using T = std::remove_reference_t<decltype(out)>;
@@ -162,6 +162,12 @@ bool readField(ComponentReading& in, const FieldSpec<C>& spec, const json& v, co
 }
 
 template <class C>
+bool readField(ComponentReading& in, const FieldSpec<C>& spec, const json& v, const std::string& w, C& c) {
+  if (auto read = std::get_if<ReadField<C>>(&spec.member)) return (*read)(in, v, w, c);
+  return readValue(in.r, spec, v, w, c);
+}
+
+template <class C>
 bool keepsLimit(ComponentReading& in, const FieldSpec<C>& spec, const std::string& w, const C& c) {
   switch (spec.limit) {
     case Limit::None: return true;
@@ -184,6 +190,14 @@ template <>
 RigidBody& addTo<RigidBody>(GameObject& o) {
   return o.addRigidBody();
 }
+template <class C>
+bool holds(const GameObject& o) {
+  return o.get<C>() != nullptr;
+}
+template <>
+bool holds<RigidBody>(const GameObject& o) {
+  return o.rigidBody() != nullptr;
+}
 
 // A component read from its table: only the table's keys, each read onto its member in the
 // table's order.
@@ -203,6 +217,61 @@ bool tabled(ComponentReading& in, const json& v, GameObject& o, const std::strin
     if (!readField(in, spec, *f, fw, c) || !keepsLimit(in, spec, fw, c)) return false;
   }
   if constexpr (std::is_same_v<C, RigidBody>) in.scene.collidersChanged(o);  // the body's mass and flags are now known
+  return true;
+}
+
+// The same read once: the values of the fields the entry sets, copied onto each new component in
+// the table's order; a field read by a function of its own is read from the data each time.
+template <class C, const auto& Fields>
+bool preparedTabled(const json& v, const std::string& w, ComponentStamp& out) {
+  std::string error;
+  Reader r{error, ""};
+  const auto known = [](std::string_view k) {
+    for (const FieldSpec<C>& f : Fields)
+      if (f.key == k) return true;
+    return false;
+  };
+  if (!r.isObject(v, w) || !r.onlyKeys(v, w, known)) return false;
+  struct Set {
+    const FieldSpec<C>* spec;
+    const json* value;
+    std::string where;
+  };
+  std::vector<Set> sets;
+  auto proto = std::make_shared<C>();
+  for (const FieldSpec<C>& spec : Fields) {
+    auto f = v.find(spec.key);
+    if (f == v.end()) continue;
+    std::string fw = w + "." + std::string(spec.key);
+    if (!std::holds_alternative<ReadField<C>>(spec.member)) {
+      // Read onto a model component; a number above 0 is the data's own limit.
+      if (!readValue(r, spec, *f, fw, *proto)) return false;
+      if (auto m = std::get_if<float C::*>(&spec.member); m && spec.limit == Limit::AboveZero && !((*proto).**m > 0.0f))
+        return false;
+    }
+    sets.push_back({&spec, &*f, std::move(fw)});
+  }
+  out = [proto, sets = std::move(sets), &v, w](ComponentReading& in, GameObject& o) -> bool {
+    // On a template's copy that has one already, the entry's fields go onto it as read.
+    if (holds<C>(o)) return tabled<C, Fields>(in, v, o, w);
+    C& c = addTo<C>(o);
+    for (const Set& s : sets) {
+      const bool copied = std::visit(
+          [&](auto member) -> bool {
+            using M = decltype(member);
+            if constexpr (std::is_same_v<M, ReadField<C>>) {
+              return member(in, *s.value, s.where, c);
+            } else {
+              c.*member = (*proto).*member;
+              return true;
+            }
+          },
+          s.spec->member);
+      if (!copied || !keepsLimit(in, *s.spec, s.where, c)) return false;
+    }
+    if constexpr (std::is_same_v<C, RigidBody>) in.scene.collidersChanged(o);
+    return true;
+  };
   return true;
 }
 
@@ -340,28 +409,73 @@ bool colliders(ComponentReading& in, const json& v, GameObject& o, const std::st
   return true;
 }
 
+// Read once by hand onto a model object, then copied: an animator's parameters, a button's calls.
+template <class C>
+bool preparedCopy(ComponentReading& models,
+                  bool (*read)(ComponentReading&, const json&, GameObject&, const std::string&), const json& v,
+                  const std::string& w, ComponentStamp& out) {
+  GameObject& model = models.scene.create("model");
+  if (!read(models, v, model, w)) return false;
+  auto proto = std::make_shared<const C>(*model.get<C>());
+  out = [proto, read, &v, w](ComponentReading& in, GameObject& o) -> bool {
+    // On a template's copy that has one already, the entry's settings go onto it as read.
+    if (holds<C>(o)) return read(in, v, o, w);
+    C& c = o.add<C>();
+    GameObject* owner = c.owner;
+    c = *proto;
+    c.owner = owner;
+    return true;
+  };
+  return true;
+}
+
+// Colliders read once onto a model object, then added the way the reader adds them.
+bool preparedColliders(ComponentReading& models,
+                       bool (*read)(ComponentReading&, const json&, GameObject&, const std::string&), const json& v,
+                       const std::string& w, ComponentStamp& out) {
+  GameObject& model = models.scene.create("model");
+  if (!read(models, v, model, w)) return false;
+  out = [made = model.colliders()](ComponentReading&, GameObject& o) -> bool {
+    for (const Collider& c : made) {
+      o.addCollider(c.shape, c.trigger);
+      o.colliders().back().friction = c.friction;
+      if (!c.enabled) o.setColliderEnabled(o.colliders().size() - 1, false);
+    }
+    return true;
+  };
+  return true;
+}
+
 // ---- the components, in the order an entry's are read ------------------------------------------
+using ReadComponent = bool (*)(ComponentReading& in, const json& v, GameObject& o, const std::string& where);
 struct ComponentKind {
   std::string_view key;
-  bool (*read)(ComponentReading& in, const json& v, GameObject& o, const std::string& where);
+  ReadComponent read;
+  // Reads it once for copies (`in` reads onto the model scene).
+  bool (*prepare)(ComponentReading& in, ReadComponent read, const json& v, const std::string& where,
+                  ComponentStamp& out);
 };
+template <class C, const auto& Fields>
+bool prepareTable(ComponentReading&, ReadComponent, const json& v, const std::string& w, ComponentStamp& out) {
+  return preparedTabled<C, Fields>(v, w, out);
+}
 constexpr ComponentKind kComponents[] = {
-    {"renderer", tabled<Renderer, kRenderer>},
-    {"particles", tabled<ParticleSystem, kParticles>},
-    {"camera", tabled<Camera, kCamera>},
-    {"line", tabled<LineRenderer, kLine>},
-    {"animator", animator},
-    {"legacyAnimation", tabled<LegacyAnimation, kLegacyAnimation>},
-    {"audio", tabled<AudioSource, kAudio>},
-    {"widget", tabled<Widget, kWidget>},
-    {"text", tabled<Text, kText>},
-    {"slider", tabled<Slider, kSlider>},
-    {"image", tabled<Image, kImage>},
-    {"canvas", tabled<Canvas, kCanvas>},
-    {"button", button},
-    {"collider", collider},
-    {"colliders", colliders},
-    {"rigidbody", tabled<RigidBody, kRigidBody>},
+    {"renderer", tabled<Renderer, kRenderer>, prepareTable<Renderer, kRenderer>},
+    {"particles", tabled<ParticleSystem, kParticles>, prepareTable<ParticleSystem, kParticles>},
+    {"camera", tabled<Camera, kCamera>, prepareTable<Camera, kCamera>},
+    {"line", tabled<LineRenderer, kLine>, prepareTable<LineRenderer, kLine>},
+    {"animator", animator, preparedCopy<Animator>},
+    {"legacyAnimation", tabled<LegacyAnimation, kLegacyAnimation>, prepareTable<LegacyAnimation, kLegacyAnimation>},
+    {"audio", tabled<AudioSource, kAudio>, prepareTable<AudioSource, kAudio>},
+    {"widget", tabled<Widget, kWidget>, prepareTable<Widget, kWidget>},
+    {"text", tabled<Text, kText>, prepareTable<Text, kText>},
+    {"slider", tabled<Slider, kSlider>, prepareTable<Slider, kSlider>},
+    {"image", tabled<Image, kImage>, prepareTable<Image, kImage>},
+    {"canvas", tabled<Canvas, kCanvas>, prepareTable<Canvas, kCanvas>},
+    {"button", button, preparedCopy<Button>},
+    {"collider", collider, preparedColliders},
+    {"colliders", colliders, preparedColliders},
+    {"rigidbody", tabled<RigidBody, kRigidBody>, prepareTable<RigidBody, kRigidBody>},
 };
 
 }  // namespace
@@ -374,8 +488,22 @@ bool isComponentKey(std::string_view key) {
 
 bool readComponents(ComponentReading& in, const json& entry, GameObject& o, const std::string& where) {
   for (const ComponentKind& k : kComponents)
-    if (auto v = entry.find(std::string(k.key)); v != entry.end())
+    if (auto v = entry.find(k.key); v != entry.end())
       if (!k.read(in, *v, o, where + "." + std::string(k.key))) return false;
+  return true;
+}
+
+bool prepareComponents(const json& entry, const std::string& where, const json* const presets[2], Scene& models,
+                       std::vector<ComponentStamp>& out) {
+  std::string error;
+  Reader r{error, ""};
+  ComponentReading in{r, models, {presets[0], presets[1]}};
+  for (const ComponentKind& k : kComponents)
+    if (auto v = entry.find(k.key); v != entry.end()) {
+      ComponentStamp stamp;
+      if (!k.prepare(in, k.read, *v, where + "." + std::string(k.key), stamp)) return false;
+      out.push_back(std::move(stamp));
+    }
   return true;
 }
 

@@ -2,8 +2,12 @@
 #include "scenes/scene_builder.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
+#include <mutex>
+#include <optional>
 #include <string_view>
+#include <unordered_map>
 
 #include "core/levels.h"
 #include "level/GameManager.h"
@@ -88,11 +92,204 @@ bool isObjectKey(std::string_view k) {
   return isComponentKey(k);
 }
 
+// ---- entries read once ---------------------------------------------------------------------------
+// An object entry as Builder::object reads it: what it sets, its components and behaviours ready
+// to be put on a new object, and its children. Anything that depends on the scene (its templates
+// and materials, the objects a field names) is still looked at for each copy.
+struct PreparedEntry;
+struct PreparedObject {
+  const json* entry = nullptr;
+  std::string name = "object";
+  bool named = false;
+  std::string where;  // with the name
+  std::optional<std::string> templateName;
+  std::optional<std::string> tag;
+  std::optional<bool> panel;
+  bool repeats = false;  // has a "row" or a "grid"
+  std::optional<Vec3> position, euler, scale;
+  std::vector<ComponentStamp> components;
+  std::vector<BehaviourStamp> behaviours;
+  bool hasChildren = false;
+  std::vector<PreparedEntry> children;
+  std::optional<bool> active;
+};
+// One entry of a list of objects: the places of its copies (none: one copy, placed by itself).
+struct PreparedEntry {
+  std::string where;
+  std::vector<Vec3> places;
+  PreparedObject object;
+};
+
+bool prepareList(const json& list, const std::string& where, const json* const presets[2], Scene& models,
+                 std::vector<PreparedEntry>& out);
+
+// False on any fault of the entry: the builder then reads it as data, which reports the fault.
+bool prepareObject(const json& j, const std::string& where, const json* const presets[2], Scene& models,
+                   PreparedObject& p) {
+  std::string error;
+  Reader r{error, ""};
+  if (!j.is_object()) return false;
+  p.entry = &j;
+  if (auto n = j.find("name"); n != j.end()) {
+    if (!r.text(*n, where, p.name)) return false;
+    p.named = true;
+  }
+  p.where = where + " (" + p.name + ")";
+  if (!r.onlyKeys(j, p.where, [](std::string_view k) { return isObjectKey(k); })) return false;
+  if (auto t = j.find("template"); t != j.end()) {
+    std::string tn;
+    if (!r.text(*t, p.where, tn)) return false;
+    p.templateName = std::move(tn);
+  }
+  if (auto v = j.find("tag"); v != j.end()) {
+    std::string tag;
+    if (!r.text(*v, p.where, tag)) return false;
+    p.tag = std::move(tag);
+  }
+  if (auto v = j.find("panel"); v != j.end()) {
+    bool flag = false;
+    if (!r.boolean(*v, p.where, flag)) return false;
+    p.panel = flag;
+  }
+  p.repeats = j.contains("row") || j.contains("grid");
+  if (auto v = j.find(j.contains("at") ? "at" : "position"); v != j.end()) {
+    Vec3 at{0.0f};
+    if (!r.vec3(*v, p.where, at)) return false;
+    p.position = at;
+  }
+  if (auto v = j.find("rotation"); v != j.end()) {
+    Vec3 e{0.0f};
+    if (!r.vec3(*v, p.where, e)) return false;
+    p.euler = e;
+  }
+  if (auto v = j.find("scale"); v != j.end()) {
+    Vec3 sc{1.0f};
+    if (v->is_number()) {
+      float f = 1;
+      if (!r.number(*v, p.where, f)) return false;
+      sc = Vec3{f};
+    } else if (!r.vec3(*v, p.where, sc)) {
+      return false;
+    }
+    if (!(sc.x > 0.0f && sc.y > 0.0f && sc.z > 0.0f)) return false;
+    p.scale = sc;
+  }
+  if (!prepareComponents(j, p.where, presets, models, p.components)) return false;
+  if (auto v = j.find("behaviours"); v != j.end()) {
+    if (!v->is_array()) return false;
+    for (std::size_t i = 0; i < v->size(); ++i) {
+      BehaviourStamp b;
+      if (!prepareBehaviour((*v)[i], p.where + ".behaviours[" + std::to_string(i) + "]", b)) return false;
+      p.behaviours.push_back(std::move(b));
+    }
+  }
+  if (auto v = j.find("children"); v != j.end()) {
+    p.hasChildren = true;
+    if (!prepareList(*v, p.where + ".children", presets, models, p.children)) return false;
+  }
+  if (auto v = j.find("active"); v != j.end()) {
+    bool flag = true;
+    if (!r.boolean(*v, p.where, flag)) return false;
+    p.active = flag;
+  }
+  return true;
+}
+
+bool prepareList(const json& list, const std::string& where, const json* const presets[2], Scene& models,
+                 std::vector<PreparedEntry>& out) {
+  if (!list.is_array()) return false;
+  out.resize(list.size());
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    PreparedEntry& e = out[i];
+    e.where = where + "[" + std::to_string(i) + "]";
+    EntryFault fault;
+    if (!entryPlaces(list[i], e.places, fault)) return false;
+    if (!prepareObject(list[i], e.where, presets, models, e.object)) return false;
+  }
+  return true;
+}
+
+std::atomic<bool> gPreparedBuilds{true};
+
+}  // namespace
+
+// What was read once, by the entry's place in its file's data (a list of objects, or a template's
+// entry); an entry with a fault is remembered as such and read as data each time.
+struct PreparedCache {
+  struct List {
+    std::string where;
+    bool ok = false;
+    std::vector<PreparedEntry> entries;
+  };
+  struct Object {
+    std::string where;
+    bool ok = false;
+    PreparedObject object;
+  };
+  std::mutex mutex;
+  std::unordered_map<const json*, std::unique_ptr<List>> lists;
+  std::unordered_map<const json*, std::unique_ptr<Object>> objects;
+
+  // A scene nobody plays, for the components read by hand onto a model.
+  struct Models {
+    Context ctx;
+    Log quiet;
+    std::unique_ptr<Scene> scene;
+    Models() {
+      ctx.services.log = &quiet;
+      scene = std::make_unique<Scene>(ctx, -1, "models");
+      scene->beginBuild();
+    }
+  };
+
+  const List* list(const json& j, const std::string& where, const json* const presets[2]) {
+    std::lock_guard<std::mutex> lock(mutex);
+    auto& slot = lists[&j];
+    if (!slot) {
+      slot = std::make_unique<List>();
+      slot->where = where;
+      Models models;
+      slot->ok = prepareList(j, where, presets, *models.scene, slot->entries);
+    }
+    return slot->ok && slot->where == where ? slot.get() : nullptr;
+  }
+  const Object* object(const json& j, const std::string& where, const json* const presets[2]) {
+    std::lock_guard<std::mutex> lock(mutex);
+    auto& slot = objects[&j];
+    if (!slot) {
+      slot = std::make_unique<Object>();
+      slot->where = where;
+      Models models;
+      slot->ok = prepareObject(j, where, presets, *models.scene, slot->object);
+    }
+    return slot->ok && slot->where == where ? slot.get() : nullptr;
+  }
+};
+
+PreparedEntries::PreparedEntries() : cache_(std::make_unique<PreparedCache>()) {}
+PreparedEntries::PreparedEntries(const PreparedEntries&) : PreparedEntries() {}
+PreparedEntries::PreparedEntries(PreparedEntries&&) noexcept : PreparedEntries() {}
+PreparedEntries& PreparedEntries::operator=(const PreparedEntries&) {
+  cache_ = std::make_unique<PreparedCache>();
+  return *this;
+}
+PreparedEntries& PreparedEntries::operator=(PreparedEntries&&) noexcept {
+  cache_ = std::make_unique<PreparedCache>();
+  return *this;
+}
+PreparedEntries::~PreparedEntries() = default;
+
+void setPreparedBuilds(bool on) { gPreparedBuilds = on; }
+
+namespace {
+
 class Builder {
  public:
   // `shared`, for a layout, is the game file: its animator presets serve the layout as well.
-  Builder(Scene& scene, const json& root, std::string file, std::string& error, const json* shared = nullptr)
-      : scene_(scene), root_(root), shared_(shared), r_{error, std::move(file)} {}
+  // `cache`, when given, holds the entries read once for these files.
+  Builder(Scene& scene, const json& root, std::string file, std::string& error, const json* shared = nullptr,
+          PreparedCache* cache = nullptr)
+      : scene_(scene), root_(root), shared_(shared), cache_(cache), r_{error, std::move(file)} {}
 
   bool materials() {
     auto it = root_.find("materials");
@@ -121,8 +318,8 @@ class Builder {
         std::string error;
         TemplateBuilding building(name);
         BudgetScope budget(false);
-        Builder b(scene, *rootDoc, file, error, shared);
-        GameObject* made = b.object(*desc, nullptr, "templates." + name);
+        Builder b(scene, *rootDoc, file, error, shared, &data->prepared.cache());
+        GameObject* made = b.objectOnce(*desc, nullptr, "templates." + name);
         if (made) b.resolve(made);
         if (!error.empty()) scene.ctx().log().write("template " + name + ": " + error);
         if (!error.empty() && tCheckError && tCheckError->empty()) *tCheckError = error;
@@ -260,6 +457,21 @@ class Builder {
     return o;
   }
 
+  // The same, made from the entries as read once when they have no fault.
+  bool objectsOnce(const json& list, GameObject* parent, const std::string& where) {
+    const json* presets[2] = {&root_, shared_};
+    if (cache_ && gPreparedBuilds)
+      if (const PreparedCache::List* p = cache_->list(list, where, presets)) return stampList(p->entries, parent);
+    return objects(list, parent, where);
+  }
+  GameObject* objectOnce(const json& j, GameObject* parent, const std::string& where) {
+    const json* presets[2] = {&root_, shared_};
+    if (cache_ && gPreparedBuilds)
+      if (const PreparedCache::Object* p = cache_->object(j, where, presets))
+        return stamp(p->object, parent, where, nullptr);
+    return object(j, parent, where);
+  }
+
   // Resolves object references: within `scope` (a template copy or layout) first, then the scene.
   bool resolve(GameObject* scope) {
     for (auto& ref : refs_) {
@@ -276,6 +488,63 @@ class Builder {
   }
 
  private:
+  bool stampList(const std::vector<PreparedEntry>& entries, GameObject* parent) {
+    for (const PreparedEntry& e : entries) {
+      if (e.places.empty()) {
+        if (!stamp(e.object, parent, e.where, nullptr)) return false;
+        continue;
+      }
+      for (const Vec3& place : e.places)
+        if (!stamp(e.object, parent, e.where, &place)) return false;
+    }
+    return true;
+  }
+
+  // What `object` makes of the entry, step for step, from what was read once.
+  GameObject* stamp(const PreparedObject& p, GameObject* parent, const std::string& where, const Vec3* place) {
+    if (p.repeats && !place) return object(*p.entry, parent, where, place);  // it reports the fault
+    BudgetScope scope(false);
+    ObjectBudget& budget = *tBudget;
+    if (budget.made >= kMaxSceneObjects)
+      return r_.fail(where, "more than " + std::to_string(kMaxSceneObjects) +
+                                " objects in one scene or template copy (the limit)"),
+             nullptr;
+    if (budget.depth >= kMaxObjectNesting)
+      return r_.fail(where, "objects nested more than " + std::to_string(kMaxObjectNesting) +
+                                " deep through children and templates (the limit)"),
+             nullptr;
+    ++budget.made;
+    Nested nested(budget);
+    GameObject* o = nullptr;
+    if (p.templateName) {
+      const std::string& tn = *p.templateName;
+      if (!scene_.hasTemplate(tn))
+        return r_.fail(p.where + ".template", "no object template named \"" + tn + "\""), nullptr;
+      if (TemplateBuilding::contains(tn))
+        return r_.fail(p.where + ".template", "template \"" + tn + "\" would hold a copy of itself"), nullptr;
+      o = &scene_.instantiate(TemplateRef{tn}, Vec3{0.0f}, kIdentity, parent);
+      if (p.named) o->setName(p.name);
+    } else {
+      o = &scene_.create(p.name, parent);
+    }
+    if (p.tag) o->setTag(*p.tag);
+    if (p.panel) o->setPanel(*p.panel);
+    if (place)
+      o->setLocalPosition(*place);
+    else if (p.position)
+      o->setLocalPosition(*p.position);
+    if (p.euler) o->setLocalEulerAngles(*p.euler);
+    if (p.scale) o->setLocalScale(*p.scale);
+    ComponentReading in{r_, scene_, {&root_, shared_}};
+    for (const ComponentStamp& c : p.components)
+      if (!c(in, *o)) return nullptr;
+    for (const BehaviourStamp& b : p.behaviours)
+      if (!b(r_, scene_, refs_, *o)) return nullptr;
+    if (p.hasChildren && !stampList(p.children, o)) return nullptr;
+    if (p.active) o->setActive(*p.active);
+    return o;
+  }
+
   static GameObject* findIn(GameObject& o, const std::string& name) {
     if (o.name() == name) return &o;
     for (GameObject* c : o.children())
@@ -295,6 +564,7 @@ class Builder {
   Scene& scene_;
   const json& root_;
   const json* shared_;
+  PreparedCache* cache_;
   Reader r_;
   std::vector<PendingRef> refs_;
 };
@@ -310,19 +580,20 @@ std::string layoutName(int level) {
 bool buildInto(Scene& scene, const std::shared_ptr<const GameDataFiles>& data, bool game, std::string& error) {
   BudgetScope budget(true);
   const SourceFile& main = game ? data->game : data->splash;
-  Builder b(scene, main.doc, main.path, error);
+  PreparedCache* cache = &data->prepared.cache();
+  Builder b(scene, main.doc, main.path, error, nullptr, cache);
   if (!b.materials() || !b.templates(data, main)) return false;
   // Layout files may bring templates and materials of their own.
   std::vector<std::unique_ptr<Builder>> layoutBuilders;
   if (game)
     for (const auto& lf : data->levels) {
       if (!lf) continue;
-      auto lb = std::make_unique<Builder>(scene, lf->doc, lf->path, error, &data->game.doc);
+      auto lb = std::make_unique<Builder>(scene, lf->doc, lf->path, error, &data->game.doc, cache);
       if (!lb->materials() || !lb->templates(data, *lf)) return false;
       layoutBuilders.push_back(std::move(lb));
     }
   if (auto objs = main.doc.find("objects"); objs != main.doc.end())
-    if (!b.objects(*objs, nullptr, "objects")) return false;
+    if (!b.objectsOnce(*objs, nullptr, "objects")) return false;
   std::vector<std::pair<Builder*, GameObject*>> layouts;
   std::vector<std::unique_ptr<Builder>> sharedBuilders;
   if (game) {
@@ -336,15 +607,15 @@ bool buildInto(Scene& scene, const std::shared_ptr<const GameDataFiles>& data, b
         // The other level's objects first, named by its own file; a builder of their own, so that
         // their names resolve within this layout.
         const SourceFile& other = *data->levels[static_cast<std::size_t>(lf->sameAs - 1)];
-        auto sb = std::make_unique<Builder>(scene, other.doc, other.path, error, &data->game.doc);
+        auto sb = std::make_unique<Builder>(scene, other.doc, other.path, error, &data->game.doc, cache);
         if (auto objs = other.doc.find("objects"); objs != other.doc.end())
-          if (!sb->objects(*objs, &root, "objects")) return false;
+          if (!sb->objectsOnce(*objs, &root, "objects")) return false;
         layouts.emplace_back(sb.get(), &root);
         sharedBuilders.push_back(std::move(sb));
       }
       Builder* lb = layoutBuilders[next++].get();
       if (auto objs = lf->doc.find("objects"); objs != lf->doc.end())
-        if (!lb->objects(*objs, &root, "objects")) return false;
+        if (!lb->objectsOnce(*objs, &root, "objects")) return false;
       layouts.emplace_back(lb, &root);
     }
   }
