@@ -453,9 +453,10 @@ bool prepareBehaviour(const json& j, const std::string& where, BehaviourStamp& o
   }
   bool enabled = true;
   if (auto e = j.find("enabled"); e != j.end() && !check.boolean(*e, w, enabled)) return false;
-  out = [slots = std::move(recorder.slots()), type, enabled, &j, where](Reader& r, Scene& scene,
+  const BehaviourRegistry::Factory* make = BehaviourRegistry::game().factory(type);
+  out = [slots = std::move(recorder.slots()), make, enabled, &j, where](Reader& r, Scene& scene,
                                                                         std::vector<PendingRef>& refs, GameObject& o) {
-    auto b = BehaviourRegistry::game().make(type);
+    auto b = (*make)();
     const std::size_t refsBefore = refs.size();
     const std::string errorBefore = r.error;
     ReplayBinder binder(slots, r, scene, refs);

@@ -20,6 +20,11 @@ class BehaviourRegistry {
     factories_[std::string(T::kClassName)] = [] { return makeBehaviour<T>(); };
   }
   std::shared_ptr<Behaviour> make(std::string_view name) const;
+  // The maker of a class, kept by callers that make many of it (null for an unknown name).
+  const Factory* factory(std::string_view name) const {
+    auto it = factories_.find(name);
+    return it == factories_.end() ? nullptr : &it->second;
+  }
   bool has(std::string_view name) const { return factories_.find(name) != factories_.end(); }
   std::vector<std::string> names() const;
 

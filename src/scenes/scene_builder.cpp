@@ -314,18 +314,19 @@ class Builder {
       const std::string file = source.path;
       const json* rootDoc = &root_;
       const json* shared = shared_;
-      scene_.registerTemplate(name, [data, desc, name, file, rootDoc, shared](Scene& scene) -> GameObject& {
-        std::string error;
-        TemplateBuilding building(name);
-        BudgetScope budget(false);
-        Builder b(scene, *rootDoc, file, error, shared, &data->prepared.cache());
-        GameObject* made = b.objectOnce(*desc, nullptr, "templates." + name);
-        if (made) b.resolve(made);
-        if (!error.empty()) scene.ctx().log().write("template " + name + ": " + error);
-        if (!error.empty() && tCheckError && tCheckError->empty()) *tCheckError = error;
-        if (!made) made = &scene.create(name);
-        return *made;
-      });
+      scene_.registerTemplate(
+          name, [data, desc, name, where = "templates." + name, file, rootDoc, shared](Scene& scene) -> GameObject& {
+            std::string error;
+            TemplateBuilding building(name);
+            BudgetScope budget(false);
+            Builder b(scene, *rootDoc, file, error, shared, &data->prepared.cache());
+            GameObject* made = b.objectOnce(*desc, nullptr, where);
+            if (made) b.resolve(made);
+            if (!error.empty()) scene.ctx().log().write("template " + name + ": " + error);
+            if (!error.empty() && tCheckError && tCheckError->empty()) *tCheckError = error;
+            if (!made) made = &scene.create(name);
+            return *made;
+          });
     }
     return true;
   }
