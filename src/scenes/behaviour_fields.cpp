@@ -242,18 +242,20 @@ class RecordingBinder : public FieldBinder {
     if (s.given) s.where = where_ + "." + s.name;
     return s;
   }
+  // The value goes onto the model behaviour too, as reading it would set it there.
   template <class T>
-  void plain(std::string_view name, FieldSlot::Kind kind, const T& current,
+  void plain(std::string_view name, FieldSlot::Kind kind, T& current,
              bool (Reader::*read)(const json&, const std::string&, T&)) {
     const json* j = nullptr;
     FieldSlot& s = slot(name, kind, j);
     if (!j) return;
     T v = current;
     if (!(r_.*read)(*j, s.where, v)) ok_ = false;
-    s.value = v;
+    current = v;
+    s.value = std::move(v);
   }
   template <class T>
-  void list(std::string_view name, FieldSlot::Kind kind, const std::vector<T>&) {
+  void list(std::string_view name, FieldSlot::Kind kind, std::vector<T>& current) {
     const json* j = nullptr;
     FieldSlot& s = slot(name, kind, j);
     if (!j) return;
@@ -270,6 +272,7 @@ class RecordingBinder : public FieldBinder {
         read = r_.number((*j)[i], s.where, v[i]);
       if (!read) ok_ = false;
     }
+    current = v;
     s.value = std::move(v);
   }
   // An object, template or material by name (null for none), or a list of them.
