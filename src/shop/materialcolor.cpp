@@ -44,16 +44,33 @@ void materialcolor::onStart() {
 // ---- each frame -----------------------------------------------------------------------------
 void materialcolor::onFrame() {
   if (change) return;
-  wearSkin();
+  wearSkin(chosenSkin());
 }
 
-// Putting the skin's material on again drops the renderer's tinted copy.
-void materialcolor::wearSkin() {
-  const MaterialRef* m = skin(store().getInt(keys::Mat));
+// Every wearer asks each frame; the store is read by the first to ask in a frame and the answer
+// kept on the shared instance for the others (skins are chosen between frames). Without a shared
+// instance each wearer reads for itself.
+int materialcolor::chosenSkin() {
+  materialcolor* keeper = instance.get();
+  if (!keeper) return store().getInt(keys::Mat);
+  const std::uint64_t frame = time().frameCount;
+  if (keeper->skinReadFrame_ != frame) {
+    keeper->skinRead_ = store().getInt(keys::Mat);
+    keeper->skinReadFrame_ = frame;
+  }
+  return keeper->skinRead_;
+}
+
+void materialcolor::wearSkin() { wearSkin(store().getInt(keys::Mat)); }
+
+// Putting the skin's material on again drops the renderer's tinted copy. Names are copied only
+// when they differ, so a wearer already in its skin copies nothing.
+void materialcolor::wearSkin(int k) {
+  const MaterialRef* m = skin(k);
   if (!m) return;
-  mat = *m;
+  if (mat.name != m->name) mat = *m;
   if (Renderer* r = gameObject().get<Renderer>()) {
-    r->material = mat.name;
+    if (r->material != mat.name) r->material = mat.name;
     r->tint = Colour{1.0f};
   }
 }
