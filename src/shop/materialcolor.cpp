@@ -38,6 +38,7 @@ void materialcolor::onStart() {
   Renderer* r = gameObject().get<Renderer>();
   if (r) r->tint = color;
   if (GameManager* gm = GameManager::instance.get()) gm->asd = color;
+  worn_ = nullptr;
   wearSkin();  // the chosen skin replaces the tinted copy: the object starts untinted
 }
 
@@ -63,21 +64,23 @@ int materialcolor::chosenSkin() {
 
 void materialcolor::wearSkin() { wearSkin(store().getInt(keys::Mat)); }
 
-// Putting the skin's material on again drops the renderer's tinted copy. Names are copied only
-// when they differ, so a wearer already in its skin copies nothing.
+// Putting the skin's material on again drops the renderer's tinted copy. Only this behaviour
+// dresses its renderer, so a wearer already in the chosen skin has nothing to redo.
 void materialcolor::wearSkin(int k) {
   const MaterialRef* m = skin(k);
-  if (!m) return;
-  if (mat.name != m->name) mat = *m;
+  if (!m || m == worn_) return;
+  mat = *m;
   if (Renderer* r = gameObject().get<Renderer>()) {
-    if (r->material != mat.name) r->material = mat.name;
+    r->material = mat.name;
     r->tint = Colour{1.0f};
   }
+  worn_ = m;
 }
 
 // ---- operations -----------------------------------------------------------------------------
 void materialcolor::colorchange() {
   change = true;
+  worn_ = nullptr;  // the next skin goes on again, even the one it had
   if (Renderer* r = gameObject().get<Renderer>()) r->tint = color;
 }
 

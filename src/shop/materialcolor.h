@@ -43,6 +43,7 @@ class materialcolor : public Behaviour {
   // The store's skin as the first wearer of a frame read it (kept on the shared instance).
   std::uint64_t skinReadFrame_ = 0;
   int skinRead_ = 0;
+  const MaterialRef* worn_ = nullptr;  // the skin its renderer was last dressed in
 };
 
 }  // namespace crowdrun
