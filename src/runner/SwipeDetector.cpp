@@ -68,6 +68,10 @@ RetagPass lastPass;
 
 RigidBody* bodyOf(const GameObject* o) { return o ? o->rigidBody() : nullptr; }
 
+// `v` turned by `q`. Most members run unturned; for them the product gives `v` itself, bit for
+// bit (its terms are all zeros, and no component of the steps turned here is a negative zero).
+Vec3 turned(Quat q, Vec3 v) { return q == kIdentity ? v : q * v; }
+
 }  // namespace
 
 void SwipeDetector::retagCrowd(GameObject& crowd, bool shield) {
@@ -120,9 +124,9 @@ void SwipeDetector::onFrame() {
     // A step per frame, whatever the frame time, along the member's own heading; the camera takes
     // the same step along its own. The heading is read once: the camera's step leaves it as it is.
     const Quat heading = self.rotation();
-    const Vec3 step = kRunStep * (heading * Vec3{0.0f, 0.0f, 1.0f});
+    const Vec3 step = kRunStep * turned(heading, Vec3{0.0f, 0.0f, 1.0f});
     arena->cam->translate(step, Space::Self);
-    self.setPosition(self.position() + heading * step);
+    self.setPosition(self.position() + turned(heading, step));
   }
 
   for (const Touch& touch : input().touches) {
