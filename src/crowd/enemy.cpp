@@ -41,7 +41,13 @@ void enemy::onStart() {
 
 // ---- each frame: run to the point just beyond the target -------------------------------------------
 void enemy::onFrame() {
-  animatorOf(gameObject()).setFloat(anim::MoveSpeed, 1.0f);
+  if (Animator* a = gameObject().get<Animator>()) {
+    if (!paramsLooked_) {
+      moveSpeedParam_ = a->handle(anim::MoveSpeed);
+      paramsLooked_ = true;
+    }
+    a->setFloat(moveSpeedParam_, 1.0f);
+  }
   if (GameObject* target = wayPoint.get()) {
     const Vec3 here = gameObject().position();
     const Vec3 there = target->position();

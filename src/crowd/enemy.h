@@ -40,6 +40,8 @@ class enemy : public Behaviour {
   ObjectRef wayPoint;
   Vec3 wayPointPos{0.0f};
   float speed = 30.0f;
+  Animator::Handle moveSpeedParam_;  // looked up at the first frame
+  bool paramsLooked_ = false;
 
   // On the shared instance, for the whole team: the crowd's last freeze, so that the many
   // contacts of one frame walk the crowd once.

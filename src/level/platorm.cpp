@@ -140,7 +140,9 @@ void platorm::onFrame() {
   comm334 = scene().findWithTag(tags::Player);
   children = comm ? static_cast<int>(comm->childCount()) : 0;
 
-  if (com) startRoutine("delete", delete_());
+  // Each routine below starts only once (its first step says so); a start it would end at once
+  // is not made, so a frame of the battle costs no routine.
+  if (com && count1 == 0) startRoutine("delete", delete_());
 
   if (checkk && comm) {
     GameObject& crowd = *comm;
@@ -152,16 +154,16 @@ void platorm::onFrame() {
       com = false;
       stopRoutine("delete");
       stopRoutine("dead");
-      startRoutine("wonnn", wonnn());
+      if (!gameended22) startRoutine("wonnn", wonnn());
       gameended22 = true;
     }
     if (childDown(crowd, 0)) {
-      startRoutine("loseee", loseee());
+      if (!gameended22) startRoutine("loseee", loseee());
       gameended22 = true;
     }
   }
 
-  if (attack == 1) startRoutine("dead", dead());
+  if (attack == 1 && count == 0) startRoutine("dead", dead());
 }
 
 // ---- contacts -------------------------------------------------------------------------------

@@ -66,6 +66,12 @@ struct RetagPass {
 };
 RetagPass lastPass;
 
+RigidBody* bodyOf(const GameObject* o) { return o ? o->rigidBody() : nullptr; }
+
+// `v` turned by `q`. Most members run unturned; for them the product gives `v` itself, bit for
+// bit (its terms are all zeros, and no component of the steps turned here is a negative zero).
+Vec3 turned(Quat q, Vec3 v) { return q == kIdentity ? v : q * v; }
+
 }  // namespace
 
 void SwipeDetector::retagCrowd(GameObject& crowd, bool shield) {
@@ -102,9 +108,6 @@ void SwipeDetector::onFrame() {
   retagCrowd(crowd, arena->shield);
 
   GameObject& self = gameObject();
-  GameObject* camera = scene().mainCamera();
-  AudioSource* runningSound = camera ? camera->get<AudioSource>() : nullptr;
-  RigidBody* cameraBody = camera ? camera->rigidBody() : nullptr;
 
   if (move) {
     if (Animator* a = self.get<Animator>()) {
@@ -115,13 +118,15 @@ void SwipeDetector::onFrame() {
       a->setFloat(moveSpeedParam_, 1.0f);
     }
     if (zxc) {
-      if (runningSound) runningSound->play();
+      if (AudioSource* runningSound = componentOf<AudioSource>(scene().mainCamera())) runningSound->play();
       zxc = false;
     }
-    // A step per frame, whatever the frame time.
-    const Vec3 step = kRunStep * self.forward();
+    // A step per frame, whatever the frame time, along the member's own heading; the camera takes
+    // the same step along its own. The heading is read once: the camera's step leaves it as it is.
+    const Quat heading = self.rotation();
+    const Vec3 step = kRunStep * turned(heading, Vec3{0.0f, 0.0f, 1.0f});
     arena->cam->translate(step, Space::Self);
-    self.translate(step, Space::Self);
+    self.setPosition(self.position() + turned(heading, step));
   }
 
   for (const Touch& touch : input().touches) {
@@ -130,7 +135,7 @@ void SwipeDetector::onFrame() {
         if (GameObject* first = crowd.child(0))
           if (player* firstPlayer = first->behaviour<player>()) leader->setRigidbody(&firstPlayer->gameObject());
       move = true;
-      if (cameraBody) cameraBody->setKinematic(false);
+      if (RigidBody* cameraBody = bodyOf(scene().mainCamera())) cameraBody->setKinematic(false);
       fingerUpPosition = touch.position;
       fingerDownPosition = touch.position;
     }
@@ -143,13 +148,14 @@ void SwipeDetector::onFrame() {
       DetectSwipe();
     }
     if (touch.phase == TouchPhase::Ended) {
-      if (runningSound) runningSound->stop();
+      GameObject* camera = scene().mainCamera();
+      if (AudioSource* runningSound = componentOf<AudioSource>(camera)) runningSound->stop();
       zxc = true;
       arena->cam->translate(kReleaseNudge * self.forward(), Space::Self);
       move = false;
       self.setRotation(kIdentity);
       setAnimatorFloat(anim::MoveSpeed, 0.0f);
-      if (cameraBody) cameraBody->setKinematic(true);
+      if (RigidBody* cameraBody = bodyOf(camera)) cameraBody->setKinematic(true);
       fingerDownPosition = touch.position;
       DetectSwipe();
     }

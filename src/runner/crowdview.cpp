@@ -30,11 +30,11 @@ void crowdview::onStart() {
 
 // ---- late in the frame (after the follow camera) ----------------------------------------------
 void crowdview::onLateFrame() {
-  const std::vector<GameObject*> enemies = scene().findAllWithTag(tags::Enemy);
-  if (enemies.empty())
+  scene().findAllWithTag(tags::Enemy, enemies_);
+  if (enemies_.empty())
     keepUp();
   else
-    frameFight(enemies);
+    frameFight(enemies_);
 }
 
 // ---- the two ways it helps, late in the frame --------------------------------------------------

@@ -33,6 +33,7 @@ class crowdview : public Behaviour {
   bool framing_ = false;                 // moved to the fight at least once
   Vec3 placed_{0.0f};                    // where it put the camera last frame
   Quat turned_{1.0f, 0.0f, 0.0f, 0.0f};  // and how it turned it
+  std::vector<GameObject*> enemies_;     // the enemies out this frame (the storage kept between frames)
 };
 
 }  // namespace crowdrun

@@ -38,29 +38,49 @@ void materialcolor::onStart() {
   Renderer* r = gameObject().get<Renderer>();
   if (r) r->tint = color;
   if (GameManager* gm = GameManager::instance.get()) gm->asd = color;
+  worn_ = nullptr;
   wearSkin();  // the chosen skin replaces the tinted copy: the object starts untinted
 }
 
 // ---- each frame -----------------------------------------------------------------------------
 void materialcolor::onFrame() {
   if (change) return;
-  wearSkin();
+  wearSkin(chosenSkin());
 }
 
-// Putting the skin's material on again drops the renderer's tinted copy.
-void materialcolor::wearSkin() {
-  const MaterialRef* m = skin(store().getInt(keys::Mat));
-  if (!m) return;
+// Every wearer asks each frame; the store is read by the first to ask in a frame and the answer
+// kept on the shared instance for the others (skins are chosen between frames). Without a shared
+// instance each wearer reads for itself.
+int materialcolor::chosenSkin() {
+  materialcolor* keeper = instance.get();
+  if (!keeper) return store().getInt(keys::Mat);
+  const std::uint64_t frame = time().frameCount;
+  if (keeper->skinReadFrame_ != frame) {
+    keeper->skinRead_ = store().getInt(keys::Mat);
+    keeper->skinReadFrame_ = frame;
+  }
+  return keeper->skinRead_;
+}
+
+void materialcolor::wearSkin() { wearSkin(store().getInt(keys::Mat)); }
+
+// Putting the skin's material on again drops the renderer's tinted copy. Only this behaviour
+// dresses its renderer, so a wearer already in the chosen skin has nothing to redo.
+void materialcolor::wearSkin(int k) {
+  const MaterialRef* m = skin(k);
+  if (!m || m == worn_) return;
   mat = *m;
   if (Renderer* r = gameObject().get<Renderer>()) {
     r->material = mat.name;
     r->tint = Colour{1.0f};
   }
+  worn_ = m;
 }
 
 // ---- operations -----------------------------------------------------------------------------
 void materialcolor::colorchange() {
   change = true;
+  worn_ = nullptr;  // the next skin goes on again, even the one it had
   if (Renderer* r = gameObject().get<Renderer>()) r->tint = color;
 }
 

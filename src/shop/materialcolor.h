@@ -2,6 +2,7 @@
 // and tints it with the level colour on the colour button
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 
 #include "platform/scene.h"
@@ -36,6 +37,13 @@ class materialcolor : public Behaviour {
 
  private:
   void wearSkin();
+  void wearSkin(int k);
+  int chosenSkin();
+
+  // The store's skin as the first wearer of a frame read it (kept on the shared instance).
+  std::uint64_t skinReadFrame_ = 0;
+  int skinRead_ = 0;
+  const MaterialRef* worn_ = nullptr;  // the skin its renderer was last dressed in
 };
 
 }  // namespace crowdrun

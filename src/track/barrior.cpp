@@ -1,7 +1,7 @@
 // barrier: knocks out an unshielded crowd member that runs into it
 #include "track/barrior.h"
 
-#include <string>
+#include <cstdint>
 
 #include "core/tags.h"
 #include "level/platorm.h"
@@ -19,6 +19,26 @@ int membersLeft(const GameObject* crowd) {
     if (!m->destroyRequested()) ++left;
   return left;
 }
+
+// A row of members running into barriers loses many in one step, and each loss reports who is
+// left. The first loss of a frame counts the crowd; each later one in that frame takes one off
+// the count, for as long as the crowd's children stay as they were. Nothing else removes a member
+// at once (every other removal waits), so the count stays what a fresh count would give.
+struct Headcount {
+  ObjectRef crowd;
+  std::uint64_t frame = 0;
+  std::uint64_t childrenChanges = 0;
+  int left = 0;
+};
+Headcount headcount;
+
+// Called after a member of `crowd`, not on its way out before, was knocked out.
+int leftAfterLoss(GameObject& crowd, std::uint64_t frame) {
+  if (headcount.crowd == &crowd && headcount.frame == frame && headcount.childrenChanges == crowd.childrenChanges())
+    return --headcount.left;
+  headcount = {ObjectRef(&crowd), frame, crowd.childrenChanges(), membersLeft(&crowd)};
+  return headcount.left;
+}
 }  // namespace
 
 // ---- contacts ---------------------------------------------------------------------------------
@@ -34,7 +54,8 @@ void barrior::onTriggerEnter(GameObject& other) {
   scene().instantiate(arena.splash2, other.position(), kIdentity);
   SoundManager::Instance->soundplay(SoundManager::Instance->enemydeath);
   scene().destroy(other);
-  if (inCrowd) ctx().events().record("member lost", {{"cause", std::string(cause())}, {"left", membersLeft(crowd)}});
+  if (inCrowd)
+    ctx().events().record("member lost", {{"cause", cause()}, {"left", leftAfterLoss(*crowd, time().frameCount)}});
 }
 
 std::string_view barrior::cause() const {

@@ -212,6 +212,21 @@ TEST(Appliers, TheColourButtonTintsUntilASkinIsChosen) {
   EXPECT_EQ(look.renderer("hero").tint, kWhite) << "the skin after the colour button drops the tint";
 }
 
+// Choosing again the skin it already wears, after the colour button, still drops the tint.
+TEST(Appliers, ChoosingTheSameSkinAfterTheColourButtonDropsTheTint) {
+  Look look;
+  look.store->setInt(keys::Mat, 6);
+  look.load();
+  look.frames(2);
+  look.call("main.colorbtn");
+  look.frames(2);
+  ASSERT_EQ(look.renderer("hero").tint, look.level());
+  look.call("StoreManager.sixmat");
+  look.frames();
+  EXPECT_EQ(look.renderer("hero").material, "skin6");
+  EXPECT_EQ(look.renderer("hero").tint, kWhite);
+}
+
 struct Props : ShopScene {
   Props() {
     more = [](Scene& sc) {

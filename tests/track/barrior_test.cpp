@@ -110,5 +110,35 @@ TEST(Barrier, OverlappingBarriersKnockAMemberOutOnce) {
   EXPECT_EQ(w.device.vibrations, 1);
 }
 
+// A row abreast runs into a barrier together: each loss of that step reports one fewer left, and
+// a loss in a later frame counts again from who is there then (a recruit has joined meanwhile).
+TEST(Barrier, EveryLossReportsWhoIsLeftAtThatMoment) {
+  CrowdWorld w;
+  w.load(
+      {Vec3{-1.0f, 0.0f, 0.0f}, Vec3{0.0f}, Vec3{1.0f, 0.0f, 0.0f}, Vec3{0.0f, 0.0f, -6.0f}, Vec3{30.0f, 0.0f, 0.0f}},
+      [](Scene& s) {
+        arenaExtras(s);
+        makeBarrier(s, Vec3{0.0f, 1.0f, 8.0f});
+      });
+  w.fingerDown();
+  w.frames(1);
+  w.fingerHeld();
+  for (int i = 0; i < 30 && lost(w).size() < 3; ++i) w.frames(1);
+  std::vector<Event> row = lost(w);
+  ASSERT_EQ(row.size(), 3u);
+  for (std::size_t i = 0; i < row.size(); ++i) {
+    EXPECT_EQ(row[i].frame, row[0].frame) << "the row goes in one step";
+    EXPECT_EQ(row[i].value("left"), static_cast<int>(4 - i)) << i;
+  }
+  // Before the last runner reaches the barrier, one more member joins far off the track.
+  w.scene().instantiate(crowdtest::kRecruit, Vec3{-30.0f, 1.0f, 0.0f}, kIdentity, &w.crowd());
+  for (int i = 0; i < 30 && lost(w).size() < 4; ++i) w.frames(1);
+  const std::vector<Event> all = lost(w);
+  ASSERT_EQ(all.size(), 4u);
+  EXPECT_GT(all[3].frame, row[0].frame);
+  EXPECT_EQ(all[3].value("left"), 2) << "the far member and the recruit";
+  EXPECT_EQ(w.crowd().childCount(), 2u);
+}
+
 }  // namespace
 }  // namespace crowdrun
