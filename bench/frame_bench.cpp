@@ -162,14 +162,33 @@ void runningCrowd(benchmark::State& state) {
   Run run(static_cast<int>(state.range(0)), true);
   float x = 360.0f;
   int n = 0;
-  std::uint64_t allocations = 0;
-  for (auto _ : state) {
-    // A gentle weave, so the crowd slides as well as runs.
+  // A gentle weave, so the crowd slides as well as runs.
+  auto weave = [&] {
     x += (n++ / 30) % 2 == 0 ? 2.0f : -2.0f;
     run.touches.move(0, {x, 400.0f});
+  };
+  // The first running frames do once-only work (every member starts its running sound): not
+  // what a frame of a running crowd costs, so they go before the measured ones.
+  for (int f = 0; f < 10; ++f) {
+    weave();
+    run.frame();
+  }
+  std::uint64_t allocations = 0, quietAllocations = 0;
+  std::int64_t quietFrames = 0, lost = 0;
+  for (auto _ : state) {
+    weave();
+    const int sizeBefore = run.crowdSize();
     const std::uint64_t before = heapAllocations.load(std::memory_order_relaxed);
     run.frame();
-    allocations += heapAllocations.load(std::memory_order_relaxed) - before;
+    const std::uint64_t made = heapAllocations.load(std::memory_order_relaxed) - before;
+    allocations += made;
+    // A frame in which no member was knocked out (barriers still stand on the track).
+    if (const int sizeAfter = run.crowdSize(); sizeAfter >= sizeBefore) {
+      quietAllocations += made;
+      ++quietFrames;
+    } else {
+      lost += sizeBefore - sizeAfter;
+    }
   }
   GameObject* crowd = run.scene->findWithTag(tags::Player);
   int onTrack = 0;  // members standing on the track (not fallen off it, not in the air)
@@ -180,6 +199,10 @@ void runningCrowd(benchmark::State& state) {
   state.counters["on_track"] = onTrack;
   state.counters["front_z"] = crowd->child(0)->position().z;
   state.counters["allocs/frame"] = static_cast<double>(allocations) / iterations;
+  // Allocations of the frames without a knock-out, and members knocked out per frame.
+  state.counters["allocs/quiet"] =
+      quietFrames ? static_cast<double>(quietAllocations) / static_cast<double>(quietFrames) : 0.0;
+  state.counters["lost/frame"] = static_cast<double>(lost) / iterations;
   state.counters["solved"] = static_cast<double>(run.scene->physics().solvedBodyCount());
   state.counters["us/member"] =
       benchmark::Counter(iterations * run.crowdSize(), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
