@@ -381,6 +381,21 @@ void DesktopApp::routePointers(Engine& engine, std::uint64_t frame, bool capture
   }
 }
 
+void DesktopApp::paintBars(const Viewport& vp, int dw, int dh) {
+  // The strips of the window beside the game's screen, often none or a pixel wide.
+  const int right = vp.x + vp.width, top = vp.y + vp.height;
+  const int bars[4][4] = {
+      {0, 0, vp.x, dh}, {right, 0, dw - right, dh}, {vp.x, 0, vp.width, vp.y}, {vp.x, top, vp.width, dh - top}};
+  glEnable(GL_SCISSOR_TEST);
+  glClearColor(kLetterbox.x, kLetterbox.y, kLetterbox.z, 1.0f);
+  for (const auto& b : bars) {
+    if (b[2] <= 0 || b[3] <= 0) continue;
+    glScissor(b[0], b[1], b[2], b[3]);
+    glClear(GL_COLOR_BUFFER_BIT);
+  }
+  glDisable(GL_SCISSOR_TEST);
+}
+
 void DesktopApp::draw(Scene& scene, RgbImage* capture) {
   const double start = nowMs();
   int dw = 0, dh = 0;
@@ -391,16 +406,14 @@ void DesktopApp::draw(Scene& scene, RgbImage* capture) {
   // The phone's vibration shakes the camera inside the scene; the picture stays where it is.
   const Vec2 shake = device_->shakeOffset(desktopSeconds());
 
-  glDisable(GL_SCISSOR_TEST);
   glViewport(0, 0, dw, dh);
-  glClearColor(kLetterbox.x, kLetterbox.y, kLetterbox.z, 1.0f);
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   Viewport vp;
   vp.x = static_cast<int>(std::lround(winFit.origin.x * density));
   vp.width = static_cast<int>(std::lround(winFit.size().x * density));
   vp.height = static_cast<int>(std::lround(winFit.size().y * density));
   vp.y = dh - static_cast<int>(std::lround(winFit.origin.y * density)) - vp.height;
   renderer_->draw(scene, particles_, vp, shake);
+  paintBars(vp, dw, dh);
 
   hud_.draw(winFit, *painter_, *ImGui::GetBackgroundDrawList());
   router_.setZones(

@@ -125,6 +125,7 @@ class DesktopApp {
   void beginUiFrame();  // ImGui's frame, with the mouse as the events left it
   void routePointers(Engine& engine, std::uint64_t frame, bool captured);
   void draw(Scene& scene, RgbImage* capture);
+  void paintBars(const Viewport& vp, int dw, int dh);  // the letterbox around the game's screen
   void key(const SDL_Event& e);
   void pad(const SDL_Event& e);
   void choose(Engine& engine, PausePanel::Choice choice);

@@ -381,20 +381,18 @@ void SceneRenderer::drawInstances(Mesh& mesh, int pass, const std::vector<Instan
 
 void SceneRenderer::draw(const Scene& scene, const ParticleField& particles, Viewport vp, Vec2 shake) {
   stats_ = {};
-  glViewport(vp.x, vp.y, vp.width, vp.height);
-  glEnable(GL_SCISSOR_TEST);
-  glScissor(vp.x, vp.y, vp.width, vp.height);
   const GameObject* camObject = scene.mainCamera();
   const Camera* cam = camObject ? camObject->get<Camera>() : nullptr;
   const Colour sky = cam ? cam->background : Colour{0.12f, 0.12f, 0.14f, 1.0f};
+  glDisable(GL_SCISSOR_TEST);
   glClearColor(sky.x, sky.y, sky.z, 1.0f);
   glClearDepth(1.0);
   glDepthMask(GL_TRUE);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  if (!ready_ || !cam || vp.width <= 0 || vp.height <= 0) {
-    glDisable(GL_SCISSOR_TEST);
-    return;
-  }
+  if (!ready_ || !cam || vp.width <= 0 || vp.height <= 0) return;
+  glViewport(vp.x, vp.y, vp.width, vp.height);
+  glEnable(GL_SCISSOR_TEST);
+  glScissor(vp.x, vp.y, vp.width, vp.height);
 
   // The world is left-handed (+z forward); OpenGL's eye space looks down -z. Mirroring z in the
   // view keeps x to the right and y up, and turns outward-wound triangles clockwise on screen.

@@ -48,9 +48,11 @@ class SceneRenderer {
 
   // Compiles the shaders and uploads the meshes; needs a current OpenGL 3.3 context.
   bool init(std::string& error);
-  // Clears the viewport to the camera's background and draws the scene into it. With no
-  // enabled camera only the clear happens, in a dark grey. `shake` (game pixels) moves the camera
-  // sideways and up by what shifts things that far away by that much on the screen.
+  // Clears the whole framebuffer to the camera's background and draws the scene into the
+  // viewport: a software renderer clears all of it at once, but a part of it pixel by pixel, so
+  // what lies beside the viewport is for the caller to paint. With no enabled camera only the
+  // clear happens, in a dark grey. `shake` (game pixels) moves the camera sideways and up by what
+  // shifts things that far away by that much on the screen.
   static constexpr float kShakeDistance = 12.0f;
   void draw(const Scene& scene, const ParticleField& particles, Viewport viewport, Vec2 shake = Vec2{0.0f});
   const Stats& stats() const { return stats_; }

@@ -1,6 +1,6 @@
 // pictures of scenes built here: a running crowd of a thousand drawn instanced where each member
 // is, the arena with both teams and their gauges, light, fog, lines, particles and unknown shapes,
-// and shapes at the edge of the view
+// shapes at the edge of the view, and a window of another shape than the phone's
 #include <string>
 #include <vector>
 
@@ -308,6 +308,56 @@ TEST_F(ScenePictures, CharactersShowTheirAnimation) {
     moved = differ > 40;
   }
   EXPECT_TRUE(moved) << "the dancer does not move";
+}
+
+}  // namespace
+}  // namespace crowdrun
+
+namespace crowdrun {
+namespace {
+
+// A window of another shape than the phone's: the game's screen fitted in its middle, drawn to its
+// edges, and the window's own dark colour on every pixel beside it.
+TEST_F(ScenePictures, AWindowOfAnotherShapeShowsTheSceneFittedAndTheWindowsColourBesideIt) {
+  const Colour letterbox{0.06f, 0.06f, 0.08f, 1.0f};
+  struct Case {
+    int width, height;
+  };
+  for (const Case c : {Case{900, 1280}, Case{720, 1400}, Case{662, 1178}}) {
+    SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+    open(c.width, c.height);
+    makeEngine([&](Scene& s, std::string&) {
+      s.setMaterial("red", kEnemy);
+      camera(s, {0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f});
+      shape(s, "box", "box", "red", {0.0f, 0.0f, 10.0f}, Vec3{2.0f});
+      return true;
+    });
+    const RgbImage img = shoot(2);
+    ASSERT_EQ(img.width, c.width);
+    ASSERT_EQ(img.height, c.height);
+    const ScreenFit fit = ScreenFit::fit(Vec2{static_cast<float>(c.width), static_cast<float>(c.height)});
+    const Vec2 lo = fit.origin, hi = fit.origin + fit.size();
+    int bars = 0, wrongBars = 0, screen = 0, darkOnScreen = 0;
+    for (int y = 0; y < img.height; ++y)
+      for (int x = 0; x < img.width; ++x) {
+        const float px = static_cast<float>(x) + 0.5f, py = static_cast<float>(y) + 0.5f;
+        const bool outside = px < lo.x - 1.0f || px > hi.x + 1.0f || py < lo.y - 1.0f || py > hi.y + 1.0f;
+        const bool inside = px > lo.x + 1.0f && px < hi.x - 1.0f && py > lo.y + 1.0f && py < hi.y - 1.0f;
+        const bool dark = distance(img.at(x, y), letterbox) < 12.0f;
+        if (outside) {
+          ++bars;
+          wrongBars += dark ? 0 : 1;
+        } else if (inside) {
+          ++screen;
+          darkOnScreen += dark ? 1 : 0;
+        }
+      }
+    EXPECT_EQ(wrongBars, 0) << "of " << bars << " pixels beside the game's screen";
+    EXPECT_EQ(darkOnScreen, 0) << "of " << screen << " pixels on it";
+    const Vec2 middle = (lo + hi) * 0.5f;
+    EXPECT_TRUE(sameHue(img.at(static_cast<int>(middle.x), static_cast<int>(middle.y)), kEnemy)) << "the box";
+    EXPECT_LT(distance(img.at(static_cast<int>(lo.x) + 3, static_cast<int>(lo.y) + 3), kSky), 12.0f) << "the sky";
+  }
 }
 
 }  // namespace
