@@ -381,6 +381,28 @@ void DesktopApp::routePointers(Engine& engine, std::uint64_t frame, bool capture
   }
 }
 
+Viewport DesktopApp::uncovered(const Viewport& vp, int dh, const ScreenRect& strip, float density) {
+  if (strip.w <= 0.0f || strip.h <= 0.0f) return vp;
+  // The pixels whose centres lie inside the strip (in pixels, from the top-left), with a margin
+  // for those on its edge: only they are surely painted over.
+  constexpr float kMargin = 0.01f;
+  auto first = [](float edge) { return static_cast<int>(std::ceil(edge + kMargin - 0.5f)); };
+  const int left = first(strip.x * density), right = first((strip.x + strip.w) * density - 2.0f * kMargin);
+  const int top = first(strip.y * density), bottom = first((strip.y + strip.h) * density - 2.0f * kMargin);
+  if (left > vp.x || right < vp.x + vp.width) return vp;  // not across the whole viewport
+  // The same rows counted from the bottom, as OpenGL does: [low, high).
+  const int low = dh - bottom, high = dh - top;
+  Viewport v = vp;
+  const int vpTop = vp.y + vp.height;
+  if (low <= vp.y && high > vp.y) {  // along the bottom
+    v.y = std::min(high, vpTop);
+    v.height = vpTop - v.y;
+  } else if (high >= vpTop && low < vpTop) {  // along the top
+    v.height = std::max(low, vp.y) - vp.y;
+  }
+  return v;
+}
+
 void DesktopApp::paintBars(const Viewport& vp, int dw, int dh) {
   // The strips of the window beside the game's screen, often none or a pixel wide.
   const int right = vp.x + vp.width, top = vp.y + vp.height;
@@ -412,17 +434,19 @@ void DesktopApp::draw(Scene& scene, RgbImage* capture) {
   vp.width = static_cast<int>(std::lround(winFit.size().x * density));
   vp.height = static_cast<int>(std::lround(winFit.size().y * density));
   vp.y = dh - static_cast<int>(std::lround(winFit.origin.y * density)) - vp.height;
-  renderer_->draw(scene, particles_, vp, shake);
+  const ScreenRect screen{winFit.origin.x, winFit.origin.y, winFit.size().x, winFit.size().y};
+  // The advert first: what its banner hides of the game is not drawn.
+  ScreenRect banner;
+  if (ads_ && !paused_) {  // under the panel, an advert stands still and takes no presses
+    overlay_->draw(*ads_, screen);
+    banner = overlay_->covered();
+  }
+  renderer_->draw(scene, particles_, vp, shake, uncovered(vp, dh, banner, density));
   paintBars(vp, dw, dh);
 
   hud_.draw(winFit, *painter_, *ImGui::GetBackgroundDrawList());
   router_.setZones(
-      painter_->draw(scene, winFit, router_.heldButton(), *ImGui::GetBackgroundDrawList(), desktopSeconds()));
-  if (ads_ && !paused_) {  // under the panel, an advert stands still and takes no presses
-    const Vec2 o = winFit.origin, s = winFit.size();
-    overlay_->draw(*ads_, ScreenRect{o.x, o.y, s.x, s.y});
-  }
-  const ScreenRect screen{winFit.origin.x, winFit.origin.y, winFit.size().x, winFit.size().y};
+      painter_->draw(scene, winFit, router_.heldButton(), *ImGui::GetBackgroundDrawList(), desktopSeconds(), banner));
   storeNotice_.draw(screen, theme_.get());
   choice_ = PausePanel::Choice::None;
   if (paused_) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "desktop/advert_overlay.h"
 #include "desktop/hud_overlay.h"
 #include "desktop/key_steering.h"
 #include "desktop/particle_field.h"
@@ -59,6 +60,10 @@ class DesktopApp {
  public:
   static constexpr double kFrameSeconds = 1.0 / 60.0;
   static constexpr int kClickSource = -1;  // the front end's own sound source, for button clicks
+
+  // The part of the viewport `vp` (in a drawable `dh` pixels high) left to draw when an opaque
+  // strip across all of it, in window points at `density` pixels each, covers its top or bottom.
+  static Viewport uncovered(const Viewport& vp, int dh, const ScreenRect& strip, float density);
 
   // Opens the window, OpenGL 3.3 and ImGui; nullptr with a one-line reason when it cannot.
   // `warning` gets a line about what works less well than it should (no font, no sound).

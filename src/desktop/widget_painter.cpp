@@ -263,7 +263,13 @@ void WidgetPainter::button(ImDrawList& list, const Box& b, const GameObject& o, 
 }
 
 std::vector<ButtonZone> WidgetPainter::draw(const Scene& scene, const ScreenFit& fit, const GameObject* held,
-                                            ImDrawList& list, double seconds) {
+                                            ImDrawList& list, double seconds, ScreenRect hidden) {
+  // Smoothed edges reach a pixel past a shape's box.
+  constexpr float kEdge = 2.0f;
+  auto underHidden = [&hidden](const Box& b) {
+    return hidden.w > 0.0f && hidden.h > 0.0f && b.min.x - kEdge >= hidden.x && b.min.y - kEdge >= hidden.y &&
+           b.max.x + kEdge <= hidden.x + hidden.w && b.max.y + kEdge <= hidden.y + hidden.h;
+  };
   fit_ = fit;
   std::vector<ButtonZone> zones;
   const Vec2 tl = fit.toWindow({0.0f, fit.game.y});
@@ -280,12 +286,14 @@ std::vector<ButtonZone> WidgetPainter::draw(const Scene& scene, const ScreenFit&
       zones.push_back({ObjectRef(const_cast<GameObject*>(&o)), pw.rect, btn->interactable});
       continue;
     }
-    panel(list, b, w.background);
     if (modal(o)) {
       // Everything under it is out of reach while it is open: a press beside its buttons is
       // nobody's, neither a button's below nor the game's.
       zones.push_back({ObjectRef(const_cast<GameObject*>(&o)), PixelRect{{0.0f, 0.0f}, fit.game}, false});
     }
+    // Letters may stand out of their box; a panel, a picture or a gauge does not.
+    if (!o.get<Text>() && underHidden(b)) continue;
+    panel(list, b, w.background);
     if (const Image* img = o.get<Image>()) {
       if (img->picture == "hand") {
         hand(list, b, seconds);

@@ -8,6 +8,7 @@
 
 #include "desktop/scene_renderer.h"
 #include "desktop_harness.h"
+#include "platform/store.h"
 
 namespace crowdrun {
 namespace {
@@ -357,6 +358,71 @@ TEST_F(ScenePictures, AWindowOfAnotherShapeShowsTheSceneFittedAndTheWindowsColou
     const Vec2 middle = (lo + hi) * 0.5f;
     EXPECT_TRUE(sameHue(img.at(static_cast<int>(middle.x), static_cast<int>(middle.y)), kEnemy)) << "the box";
     EXPECT_LT(distance(img.at(static_cast<int>(lo.x) + 3, static_cast<int>(lo.y) + 3), kSky), 12.0f) << "the sky";
+  }
+}
+
+}  // namespace
+}  // namespace crowdrun
+
+namespace crowdrun {
+namespace {
+
+// What a banner across the top or the bottom of the viewport covers is not drawn: only the rows
+// whose pixel centres lie inside it, at any density, and nothing for a strip not across all of it.
+TEST(UncoveredViewport, LeavesOutOnlyTheRowsWhollyUnderAStripAcrossTheViewport) {
+  struct Case {
+    const char* what;
+    Viewport vp;
+    int dh;
+    ScreenRect strip;
+    float density;
+    Viewport want;
+  };
+  const Viewport phone{0, 0, 720, 1280};
+  const Case cases[] = {
+      {"no strip", phone, 1280, {}, 1.0f, phone},
+      {"along the bottom", phone, 1280, {0, 1180, 720, 100}, 1.0f, {0, 100, 720, 1180}},
+      {"along the top", phone, 1280, {0, 0, 720, 100}, 1.0f, {0, 0, 720, 1180}},
+      {"a row it half covers stays", phone, 1280, {0, 1179.7f, 720, 100.3f}, 1.0f, {0, 100, 720, 1180}},
+      {"a row centre on its edge stays", phone, 1280, {0, 1180.5f, 720, 99.5f}, 1.0f, {0, 99, 720, 1181}},
+      {"two pixels a point", phone, 1280, {0, 590, 360, 50}, 2.0f, {0, 100, 720, 1180}},
+      {"narrower than the viewport", phone, 1280, {10, 1180, 700, 100}, 1.0f, phone},
+      {"in a taller window", {0, 60, 720, 1280}, 1400, {0, 1240, 720, 100}, 1.0f, {0, 160, 720, 1180}},
+      {"beside the viewport", {0, 60, 720, 1280}, 1400, {0, 1340, 720, 60}, 1.0f, {0, 60, 720, 1280}},
+      {"over all of it", phone, 1280, {0, 0, 720, 1280}, 1.0f, {0, 1280, 720, 0}},
+  };
+  for (const Case& c : cases) {
+    const Viewport got = DesktopApp::uncovered(c.vp, c.dh, c.strip, c.density);
+    EXPECT_EQ(got.x, c.want.x) << c.what;
+    EXPECT_EQ(got.y, c.want.y) << c.what;
+    EXPECT_EQ(got.width, c.want.width) << c.what;
+    EXPECT_EQ(got.height, c.want.height) << c.what;
+  }
+}
+
+// With the banner up, the scene is drawn to the banner's edge and the banner over the rest.
+TEST_F(ScenePictures, TheSceneReachesTheBannersEdge) {
+  auto store = makeMemoryStore();
+  SimulatedAdvertising ads(*store);
+  for (const BannerPosition at : {BannerPosition::Bottom, BannerPosition::Top}) {
+    SCOPED_TRACE(at == BannerPosition::Top ? "top" : "bottom");
+    makeEngine([&](Scene& s, std::string&) {
+      s.setMaterial("red", kEnemy);
+      camera(s, {0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f});
+      shape(s, "wall", "box", "red", {0.0f, 0.0f, 10.0f}, Vec3{40.0f, 40.0f, 1.0f});
+      return true;
+    });
+    ads.showBanner(at);
+    app_->setAdverts(&ads);
+    const RgbImage img = shoot(2);
+    const ScreenRect strip = AdvertOverlay::bannerRect({0.0f, 0.0f, 720.0f, 1280.0f}, at);
+    const int inside = static_cast<int>(strip.y + strip.h * 0.5f);
+    const int beside = at == BannerPosition::Top ? static_cast<int>(strip.y + strip.h) : static_cast<int>(strip.y) - 1;
+    for (int x = 0; x < 720; x += 40) {
+      EXPECT_TRUE(sameHue(img.at(x, beside), kEnemy)) << "the wall at " << x << "," << beside;
+      EXPECT_GT(distance(img.at(x, inside), kEnemy), 100.0f) << "the banner at " << x << "," << inside;
+    }
+    app_->setAdverts(nullptr);
   }
 }
 
