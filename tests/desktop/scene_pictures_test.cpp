@@ -400,16 +400,27 @@ TEST(UncoveredViewport, LeavesOutOnlyTheRowsWhollyUnderAStripAcrossTheViewport) 
   }
 }
 
-// With the banner up, the scene is drawn to the banner's edge and the banner over the rest.
+// With the banner up, the scene and a panel reaching under the banner are drawn to its edge, and
+// the banner over the rest.
 TEST_F(ScenePictures, TheSceneReachesTheBannersEdge) {
   auto store = makeMemoryStore();
   SimulatedAdvertising ads(*store);
+  const Colour green{0.2f, 0.85f, 0.3f, 1.0f};
   for (const BannerPosition at : {BannerPosition::Bottom, BannerPosition::Top}) {
     SCOPED_TRACE(at == BannerPosition::Top ? "top" : "bottom");
     makeEngine([&](Scene& s, std::string&) {
       s.setMaterial("red", kEnemy);
       camera(s, {0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f});
       shape(s, "wall", "box", "red", {0.0f, 0.0f, 10.0f}, Vec3{40.0f, 40.0f, 1.0f});
+      GameObject& canvas = s.create("canvas");
+      canvas.add<Canvas>();
+      canvas.add<Widget>().size = {1.0f, 1.0f};
+      for (const float y : {110.0f, 1170.0f}) {  // 60 high, across the banner's edge at the bottom and the top
+        Widget& w = s.create("band", &canvas).add<Widget>();
+        w.anchor = {0.5f, y / 1280.0f};
+        w.size = {0.5f, 60.0f / 1280.0f};
+        w.background = green;
+      }
       return true;
     });
     ads.showBanner(at);
@@ -419,8 +430,9 @@ TEST_F(ScenePictures, TheSceneReachesTheBannersEdge) {
     const int inside = static_cast<int>(strip.y + strip.h * 0.5f);
     const int beside = at == BannerPosition::Top ? static_cast<int>(strip.y + strip.h) : static_cast<int>(strip.y) - 1;
     for (int x = 0; x < 720; x += 40) {
-      EXPECT_TRUE(sameHue(img.at(x, beside), kEnemy)) << "the wall at " << x << "," << beside;
-      EXPECT_GT(distance(img.at(x, inside), kEnemy), 100.0f) << "the banner at " << x << "," << inside;
+      const bool band = x > 190 && x < 530;
+      EXPECT_TRUE(sameHue(img.at(x, beside), band ? green : kEnemy)) << "the wall or band at " << x << "," << beside;
+      EXPECT_GT(distance(img.at(x, inside), band ? green : kEnemy), 100.0f) << "the banner at " << x << "," << inside;
     }
     app_->setAdverts(nullptr);
   }
