@@ -264,16 +264,18 @@ void WidgetPainter::button(ImDrawList& list, const Box& b, const GameObject& o, 
 
 std::vector<ButtonZone> WidgetPainter::draw(const Scene& scene, const ScreenFit& fit, const GameObject* held,
                                             ImDrawList& list, double seconds, ScreenRect hidden) {
-  // Smoothed edges reach a pixel past a shape's box.
-  constexpr float kEdge = 2.0f;
-  auto underHidden = [&hidden](const Box& b) {
-    return hidden.w > 0.0f && hidden.h > 0.0f && b.min.x - kEdge >= hidden.x && b.min.y - kEdge >= hidden.y &&
-           b.max.x + kEdge <= hidden.x + hidden.w && b.max.y + kEdge <= hidden.y + hidden.h;
-  };
   fit_ = fit;
   std::vector<ButtonZone> zones;
   const Vec2 tl = fit.toWindow({0.0f, fit.game.y});
   const Vec2 br = fit.toWindow({fit.game.x, 0.0f});
+  auto underHidden = [&hidden, tl, br](const Box& b) {
+    // Smoothed edges reach a pixel past a shape's box; past the screen's edge nothing shows.
+    constexpr float kEdge = 2.0f, kSlack = 0.01f;
+    const float x0 = std::max(b.min.x - kEdge, tl.x), y0 = std::max(b.min.y - kEdge, tl.y);
+    const float x1 = std::min(b.max.x + kEdge, br.x), y1 = std::min(b.max.y + kEdge, br.y);
+    return hidden.w > 0.0f && hidden.h > 0.0f && x0 + kSlack >= hidden.x && y0 + kSlack >= hidden.y &&
+           x1 - kSlack <= hidden.x + hidden.w && y1 - kSlack <= hidden.y + hidden.h;
+  };
   list.PushClipRect(ImVec2(tl.x, tl.y), ImVec2(br.x, br.y), true);
   for (const PlacedWidget& pw : WidgetLayout::layout(scene, fit.game)) {
     const GameObject& o = *pw.object;

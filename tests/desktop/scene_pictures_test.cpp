@@ -5,8 +5,10 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <imgui.h>
 
 #include "desktop/scene_renderer.h"
+#include "desktop/ui_theme.h"
 #include "desktop_harness.h"
 #include "platform/store.h"
 
@@ -405,7 +407,16 @@ TEST(UncoveredViewport, LeavesOutOnlyTheRowsWhollyUnderAStripAcrossTheViewport) 
 TEST_F(ScenePictures, TheSceneReachesTheBannersEdge) {
   auto store = makeMemoryStore();
   SimulatedAdvertising ads(*store);
-  const Colour green{0.2f, 0.85f, 0.3f, 1.0f};
+  const Colour green{0.2f, 0.85f, 0.3f, 1.0f}, fogColour{0.9f, 0.9f, 1.0f, 0.69f};
+  // Whether the interface's shapes of the last frame have any in the fog's colour.
+  auto fogDrawn = [&fogColour] {
+    const ImU32 want = UiTheme::colour(fogColour);
+    const ImDrawData* data = ImGui::GetDrawData();
+    for (int l = 0; data && l < data->CmdListsCount; ++l)
+      for (const ImDrawVert& v : data->CmdLists[l]->VtxBuffer)
+        if (v.col == want) return true;
+    return false;
+  };
   for (const BannerPosition at : {BannerPosition::Bottom, BannerPosition::Top}) {
     SCOPED_TRACE(at == BannerPosition::Top ? "top" : "bottom");
     makeEngine([&](Scene& s, std::string&) {
@@ -421,6 +432,10 @@ TEST_F(ScenePictures, TheSceneReachesTheBannersEdge) {
         w.size = {0.5f, 60.0f / 1280.0f};
         w.background = green;
       }
+      Widget& fog = s.create("fog", &canvas).add<Widget>();  // the bottom 77 pixels, all of it under a banner there
+      fog.anchor = {0.5f, 0.0f};
+      fog.size = {1.0f, 154.0f / 1280.0f};
+      fog.background = fogColour;
       return true;
     });
     ads.showBanner(at);
@@ -434,6 +449,7 @@ TEST_F(ScenePictures, TheSceneReachesTheBannersEdge) {
       EXPECT_TRUE(sameHue(img.at(x, beside), band ? green : kEnemy)) << "the wall or band at " << x << "," << beside;
       EXPECT_GT(distance(img.at(x, inside), band ? green : kEnemy), 100.0f) << "the banner at " << x << "," << inside;
     }
+    EXPECT_EQ(fogDrawn(), at == BannerPosition::Top) << "the fog band is drawn only where no banner hides it";
     app_->setAdverts(nullptr);
   }
 }
