@@ -152,6 +152,8 @@ void AdvertOverlay::draw(SimulatedAdvertising& ads) {
 void AdvertOverlay::draw(SimulatedAdvertising& ads, ScreenRect s) {
   const double now = clock_();
   last_ = state_.update(ads, now);
+  covered_ =
+      last_.cover == AdvertScreen::Cover::None && last_.banner ? bannerRect(s, last_.bannerPosition) : ScreenRect{};
   bool closed = false;
   switch (last_.cover) {
     case AdvertScreen::Cover::Interstitial:

@@ -60,6 +60,8 @@ class AdvertOverlay {
   void draw(SimulatedAdvertising& ads, ScreenRect screen);
   // True while an interstitial or a video covers the game: it gets no touches then.
   bool covering() const { return last_.cover != AdvertScreen::Cover::None; }
+  // The banner's strip, opaque, as the last draw put it on the screen (none: zero size).
+  ScreenRect covered() const { return covered_; }
 
   // Where things go on a screen; drawing and tests share these.
   static ScreenRect bannerRect(ScreenRect screen, BannerPosition position);
@@ -70,6 +72,7 @@ class AdvertOverlay {
   Clock clock_;
   AdvertScreen state_;
   AdvertScreen::View last_;
+  ScreenRect covered_;
 };
 
 }  // namespace crowdrun

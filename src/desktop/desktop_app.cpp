@@ -381,6 +381,43 @@ void DesktopApp::routePointers(Engine& engine, std::uint64_t frame, bool capture
   }
 }
 
+Viewport DesktopApp::uncovered(const Viewport& vp, int dh, const ScreenRect& strip, float density) {
+  if (strip.w <= 0.0f || strip.h <= 0.0f) return vp;
+  // The pixels whose centres lie inside the strip (in pixels, from the top-left), with a margin
+  // for those on its edge: only they are surely painted over.
+  constexpr float kMargin = 0.01f;
+  auto first = [](float edge) { return static_cast<int>(std::ceil(edge + kMargin - 0.5f)); };
+  const int left = first(strip.x * density), right = first((strip.x + strip.w) * density - 2.0f * kMargin);
+  const int top = first(strip.y * density), bottom = first((strip.y + strip.h) * density - 2.0f * kMargin);
+  if (left > vp.x || right < vp.x + vp.width) return vp;  // not across the whole viewport
+  // The same rows counted from the bottom, as OpenGL does: [low, high).
+  const int low = dh - bottom, high = dh - top;
+  Viewport v = vp;
+  const int vpTop = vp.y + vp.height;
+  if (low <= vp.y && high > vp.y) {  // along the bottom
+    v.y = std::min(high, vpTop);
+    v.height = vpTop - v.y;
+  } else if (high >= vpTop && low < vpTop) {  // along the top
+    v.height = std::max(low, vp.y) - vp.y;
+  }
+  return v;
+}
+
+void DesktopApp::paintBars(const Viewport& vp, int dw, int dh) {
+  // The strips of the window beside the game's screen, often none or a pixel wide.
+  const int right = vp.x + vp.width, top = vp.y + vp.height;
+  const int bars[4][4] = {
+      {0, 0, vp.x, dh}, {right, 0, dw - right, dh}, {vp.x, 0, vp.width, vp.y}, {vp.x, top, vp.width, dh - top}};
+  glEnable(GL_SCISSOR_TEST);
+  glClearColor(kLetterbox.x, kLetterbox.y, kLetterbox.z, 1.0f);
+  for (const auto& b : bars) {
+    if (b[2] <= 0 || b[3] <= 0) continue;
+    glScissor(b[0], b[1], b[2], b[3]);
+    glClear(GL_COLOR_BUFFER_BIT);
+  }
+  glDisable(GL_SCISSOR_TEST);
+}
+
 void DesktopApp::draw(Scene& scene, RgbImage* capture) {
   const double start = nowMs();
   int dw = 0, dh = 0;
@@ -391,25 +428,25 @@ void DesktopApp::draw(Scene& scene, RgbImage* capture) {
   // The phone's vibration shakes the camera inside the scene; the picture stays where it is.
   const Vec2 shake = device_->shakeOffset(desktopSeconds());
 
-  glDisable(GL_SCISSOR_TEST);
   glViewport(0, 0, dw, dh);
-  glClearColor(kLetterbox.x, kLetterbox.y, kLetterbox.z, 1.0f);
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   Viewport vp;
   vp.x = static_cast<int>(std::lround(winFit.origin.x * density));
   vp.width = static_cast<int>(std::lround(winFit.size().x * density));
   vp.height = static_cast<int>(std::lround(winFit.size().y * density));
   vp.y = dh - static_cast<int>(std::lround(winFit.origin.y * density)) - vp.height;
-  renderer_->draw(scene, particles_, vp, shake);
+  const ScreenRect screen{winFit.origin.x, winFit.origin.y, winFit.size().x, winFit.size().y};
+  // The advert first: what its banner hides of the game is not drawn.
+  ScreenRect banner;
+  if (ads_ && !paused_) {  // under the panel, an advert stands still and takes no presses
+    overlay_->draw(*ads_, screen);
+    banner = overlay_->covered();
+  }
+  renderer_->draw(scene, particles_, vp, shake, uncovered(vp, dh, banner, density));
+  paintBars(vp, dw, dh);
 
   hud_.draw(winFit, *painter_, *ImGui::GetBackgroundDrawList());
   router_.setZones(
-      painter_->draw(scene, winFit, router_.heldButton(), *ImGui::GetBackgroundDrawList(), desktopSeconds()));
-  if (ads_ && !paused_) {  // under the panel, an advert stands still and takes no presses
-    const Vec2 o = winFit.origin, s = winFit.size();
-    overlay_->draw(*ads_, ScreenRect{o.x, o.y, s.x, s.y});
-  }
-  const ScreenRect screen{winFit.origin.x, winFit.origin.y, winFit.size().x, winFit.size().y};
+      painter_->draw(scene, winFit, router_.heldButton(), *ImGui::GetBackgroundDrawList(), desktopSeconds(), banner));
   storeNotice_.draw(screen, theme_.get());
   choice_ = PausePanel::Choice::None;
   if (paused_) {

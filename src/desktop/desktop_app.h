@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "desktop/advert_overlay.h"
 #include "desktop/hud_overlay.h"
 #include "desktop/key_steering.h"
 #include "desktop/particle_field.h"
@@ -59,6 +60,10 @@ class DesktopApp {
  public:
   static constexpr double kFrameSeconds = 1.0 / 60.0;
   static constexpr int kClickSource = -1;  // the front end's own sound source, for button clicks
+
+  // The part of the viewport `vp` (in a drawable `dh` pixels high) left to draw when an opaque
+  // strip across all of it, in window points at `density` pixels each, covers its top or bottom.
+  static Viewport uncovered(const Viewport& vp, int dh, const ScreenRect& strip, float density);
 
   // Opens the window, OpenGL 3.3 and ImGui; nullptr with a one-line reason when it cannot.
   // `warning` gets a line about what works less well than it should (no font, no sound).
@@ -125,6 +130,7 @@ class DesktopApp {
   void beginUiFrame();  // ImGui's frame, with the mouse as the events left it
   void routePointers(Engine& engine, std::uint64_t frame, bool captured);
   void draw(Scene& scene, RgbImage* capture);
+  void paintBars(const Viewport& vp, int dw, int dh);  // the letterbox around the game's screen
   void key(const SDL_Event& e);
   void pad(const SDL_Event& e);
   void choose(Engine& engine, PausePanel::Choice choice);

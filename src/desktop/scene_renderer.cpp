@@ -379,22 +379,28 @@ void SceneRenderer::drawInstances(Mesh& mesh, int pass, const std::vector<Instan
   stats_.instances += static_cast<int>(instances.size());
 }
 
-void SceneRenderer::draw(const Scene& scene, const ParticleField& particles, Viewport vp, Vec2 shake) {
+void SceneRenderer::draw(const Scene& scene, const ParticleField& particles, Viewport vp, Vec2 shake,
+                         std::optional<Viewport> filled) {
   stats_ = {};
-  glViewport(vp.x, vp.y, vp.width, vp.height);
-  glEnable(GL_SCISSOR_TEST);
-  glScissor(vp.x, vp.y, vp.width, vp.height);
   const GameObject* camObject = scene.mainCamera();
   const Camera* cam = camObject ? camObject->get<Camera>() : nullptr;
   const Colour sky = cam ? cam->background : Colour{0.12f, 0.12f, 0.14f, 1.0f};
+  glDisable(GL_SCISSOR_TEST);
   glClearColor(sky.x, sky.y, sky.z, 1.0f);
   glClearDepth(1.0);
   glDepthMask(GL_TRUE);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  if (!ready_ || !cam || vp.width <= 0 || vp.height <= 0) {
-    glDisable(GL_SCISSOR_TEST);
-    return;
+  Viewport fill = vp;
+  if (filled) {
+    fill.x = std::max(vp.x, filled->x);
+    fill.y = std::max(vp.y, filled->y);
+    fill.width = std::min(vp.x + vp.width, filled->x + filled->width) - fill.x;
+    fill.height = std::min(vp.y + vp.height, filled->y + filled->height) - fill.y;
   }
+  if (!ready_ || !cam || vp.width <= 0 || vp.height <= 0 || fill.width <= 0 || fill.height <= 0) return;
+  glViewport(vp.x, vp.y, vp.width, vp.height);
+  glEnable(GL_SCISSOR_TEST);
+  glScissor(fill.x, fill.y, fill.width, fill.height);
 
   // The world is left-handed (+z forward); OpenGL's eye space looks down -z. Mirroring z in the
   // view keeps x to the right and y up, and turns outward-wound triangles clockwise on screen.

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -48,11 +49,15 @@ class SceneRenderer {
 
   // Compiles the shaders and uploads the meshes; needs a current OpenGL 3.3 context.
   bool init(std::string& error);
-  // Clears the viewport to the camera's background and draws the scene into it. With no
-  // enabled camera only the clear happens, in a dark grey. `shake` (game pixels) moves the camera
-  // sideways and up by what shifts things that far away by that much on the screen.
+  // Clears the whole framebuffer to the camera's background and draws the scene into the
+  // viewport: a software renderer clears all of it at once, but a part of it pixel by pixel, so
+  // what lies beside the viewport is for the caller to paint. With no enabled camera only the
+  // clear happens, in a dark grey. `shake` (game pixels) moves the camera sideways and up by what
+  // shifts things that far away by that much on the screen. Only the pixels of `filled`, a part of
+  // the viewport, are drawn (what something opaque will cover need not be); all of it by default.
   static constexpr float kShakeDistance = 12.0f;
-  void draw(const Scene& scene, const ParticleField& particles, Viewport viewport, Vec2 shake = Vec2{0.0f});
+  void draw(const Scene& scene, const ParticleField& particles, Viewport viewport, Vec2 shake = Vec2{0.0f},
+            std::optional<Viewport> filled = std::nullopt);
   const Stats& stats() const { return stats_; }
 
   // The colour an object is drawn in: its material's colour (white without one) times its tint.

@@ -263,11 +263,19 @@ void WidgetPainter::button(ImDrawList& list, const Box& b, const GameObject& o, 
 }
 
 std::vector<ButtonZone> WidgetPainter::draw(const Scene& scene, const ScreenFit& fit, const GameObject* held,
-                                            ImDrawList& list, double seconds) {
+                                            ImDrawList& list, double seconds, ScreenRect hidden) {
   fit_ = fit;
   std::vector<ButtonZone> zones;
   const Vec2 tl = fit.toWindow({0.0f, fit.game.y});
   const Vec2 br = fit.toWindow({fit.game.x, 0.0f});
+  auto underHidden = [&hidden, tl, br](const Box& b) {
+    // Smoothed edges reach a pixel past a shape's box; past the screen's edge nothing shows.
+    constexpr float kEdge = 2.0f, kSlack = 0.01f;
+    const float x0 = std::max(b.min.x - kEdge, tl.x), y0 = std::max(b.min.y - kEdge, tl.y);
+    const float x1 = std::min(b.max.x + kEdge, br.x), y1 = std::min(b.max.y + kEdge, br.y);
+    return hidden.w > 0.0f && hidden.h > 0.0f && x0 + kSlack >= hidden.x && y0 + kSlack >= hidden.y &&
+           x1 - kSlack <= hidden.x + hidden.w && y1 - kSlack <= hidden.y + hidden.h;
+  };
   list.PushClipRect(ImVec2(tl.x, tl.y), ImVec2(br.x, br.y), true);
   for (const PlacedWidget& pw : WidgetLayout::layout(scene, fit.game)) {
     const GameObject& o = *pw.object;
@@ -280,12 +288,14 @@ std::vector<ButtonZone> WidgetPainter::draw(const Scene& scene, const ScreenFit&
       zones.push_back({ObjectRef(const_cast<GameObject*>(&o)), pw.rect, btn->interactable});
       continue;
     }
-    panel(list, b, w.background);
     if (modal(o)) {
       // Everything under it is out of reach while it is open: a press beside its buttons is
       // nobody's, neither a button's below nor the game's.
       zones.push_back({ObjectRef(const_cast<GameObject*>(&o)), PixelRect{{0.0f, 0.0f}, fit.game}, false});
     }
+    // Letters may stand out of their box; a panel, a picture or a gauge does not.
+    if (!o.get<Text>() && underHidden(b)) continue;
+    panel(list, b, w.background);
     if (const Image* img = o.get<Image>()) {
       if (img->picture == "hand") {
         hand(list, b, seconds);

@@ -6,6 +6,7 @@
 
 #include <imgui.h>
 
+#include "desktop/advert_overlay.h"
 #include "desktop/pointer_router.h"
 #include "desktop/screen_fit.h"
 #include "desktop/ui_theme.h"
@@ -23,9 +24,10 @@ class WidgetPainter {
 
   // Draws every active widget of the scene onto `list` (in window points, through `fit`), with
   // `held` drawn pressed. Returns the buttons as drawn, topmost last, for the next presses.
-  // `seconds` of real time move what is animated (the hint's hand).
+  // `seconds` of real time move what is animated (the hint's hand). A plain panel or picture wholly
+  // under `hidden` (window points), which something opaque covers afterwards, is left out.
   std::vector<ButtonZone> draw(const Scene& scene, const ScreenFit& fit, const GameObject* held, ImDrawList& list,
-                               double seconds = 0.0);
+                               double seconds = 0.0, ScreenRect hidden = {});
 
   // A panel with a backdrop and buttons of its own takes every press while it is open.
   static bool modal(const GameObject& o);

@@ -194,9 +194,15 @@ inline void expectWidgetsShown(const Scene& scene, const RgbImage& img, const Ga
 // A window for one test, with an engine whose scene the test builds.
 class WindowTest : public ::testing::Test {
  protected:
-  void SetUp() override {
+  void SetUp() override { open(720, 1280); }
+  // The window, or a new one in its place, of `width` x `height` points.
+  void open(int width, int height) {
+    engine_.reset();
+    app_.reset();
     useOffscreenDrivers();
     DesktopConfig config;
+    config.width = width;
+    config.height = height;
     config.soundDevice = false;
     config.multisample = 0;  // Mesa loses a megabyte with every multisampled window it closes
     config.fadeFrames = 0;   // pictures of the scene itself, from its first frame

@@ -1,13 +1,16 @@
 // pictures of scenes built here: a running crowd of a thousand drawn instanced where each member
 // is, the arena with both teams and their gauges, light, fog, lines, particles and unknown shapes,
-// and shapes at the edge of the view
+// shapes at the edge of the view, and a window of another shape than the phone's
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <imgui.h>
 
 #include "desktop/scene_renderer.h"
+#include "desktop/ui_theme.h"
 #include "desktop_harness.h"
+#include "platform/store.h"
 
 namespace crowdrun {
 namespace {
@@ -308,6 +311,147 @@ TEST_F(ScenePictures, CharactersShowTheirAnimation) {
     moved = differ > 40;
   }
   EXPECT_TRUE(moved) << "the dancer does not move";
+}
+
+}  // namespace
+}  // namespace crowdrun
+
+namespace crowdrun {
+namespace {
+
+// A window of another shape than the phone's: the game's screen fitted in its middle, drawn to its
+// edges, and the window's own dark colour on every pixel beside it.
+TEST_F(ScenePictures, AWindowOfAnotherShapeShowsTheSceneFittedAndTheWindowsColourBesideIt) {
+  const Colour letterbox{0.06f, 0.06f, 0.08f, 1.0f};
+  struct Case {
+    int width, height;
+  };
+  for (const Case c : {Case{900, 1280}, Case{720, 1400}, Case{662, 1178}}) {
+    SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+    open(c.width, c.height);
+    makeEngine([&](Scene& s, std::string&) {
+      s.setMaterial("red", kEnemy);
+      camera(s, {0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f});
+      shape(s, "box", "box", "red", {0.0f, 0.0f, 10.0f}, Vec3{2.0f});
+      return true;
+    });
+    const RgbImage img = shoot(2);
+    ASSERT_EQ(img.width, c.width);
+    ASSERT_EQ(img.height, c.height);
+    const ScreenFit fit = ScreenFit::fit(Vec2{static_cast<float>(c.width), static_cast<float>(c.height)});
+    const Vec2 lo = fit.origin, hi = fit.origin + fit.size();
+    int bars = 0, wrongBars = 0, screen = 0, darkOnScreen = 0;
+    for (int y = 0; y < img.height; ++y)
+      for (int x = 0; x < img.width; ++x) {
+        const float px = static_cast<float>(x) + 0.5f, py = static_cast<float>(y) + 0.5f;
+        const bool outside = px < lo.x - 1.0f || px > hi.x + 1.0f || py < lo.y - 1.0f || py > hi.y + 1.0f;
+        const bool inside = px > lo.x + 1.0f && px < hi.x - 1.0f && py > lo.y + 1.0f && py < hi.y - 1.0f;
+        const bool dark = distance(img.at(x, y), letterbox) < 12.0f;
+        if (outside) {
+          ++bars;
+          wrongBars += dark ? 0 : 1;
+        } else if (inside) {
+          ++screen;
+          darkOnScreen += dark ? 1 : 0;
+        }
+      }
+    EXPECT_EQ(wrongBars, 0) << "of " << bars << " pixels beside the game's screen";
+    EXPECT_EQ(darkOnScreen, 0) << "of " << screen << " pixels on it";
+    const Vec2 middle = (lo + hi) * 0.5f;
+    EXPECT_TRUE(sameHue(img.at(static_cast<int>(middle.x), static_cast<int>(middle.y)), kEnemy)) << "the box";
+    EXPECT_LT(distance(img.at(static_cast<int>(lo.x) + 3, static_cast<int>(lo.y) + 3), kSky), 12.0f) << "the sky";
+  }
+}
+
+}  // namespace
+}  // namespace crowdrun
+
+namespace crowdrun {
+namespace {
+
+// What a banner across the top or the bottom of the viewport covers is not drawn: only the rows
+// whose pixel centres lie inside it, at any density, and nothing for a strip not across all of it.
+TEST(UncoveredViewport, LeavesOutOnlyTheRowsWhollyUnderAStripAcrossTheViewport) {
+  struct Case {
+    const char* what;
+    Viewport vp;
+    int dh;
+    ScreenRect strip;
+    float density;
+    Viewport want;
+  };
+  const Viewport phone{0, 0, 720, 1280};
+  const Case cases[] = {
+      {"no strip", phone, 1280, {}, 1.0f, phone},
+      {"along the bottom", phone, 1280, {0, 1180, 720, 100}, 1.0f, {0, 100, 720, 1180}},
+      {"along the top", phone, 1280, {0, 0, 720, 100}, 1.0f, {0, 0, 720, 1180}},
+      {"a row it half covers stays", phone, 1280, {0, 1179.7f, 720, 100.3f}, 1.0f, {0, 100, 720, 1180}},
+      {"a row centre on its edge stays", phone, 1280, {0, 1180.5f, 720, 99.5f}, 1.0f, {0, 99, 720, 1181}},
+      {"two pixels a point", phone, 1280, {0, 590, 360, 50}, 2.0f, {0, 100, 720, 1180}},
+      {"narrower than the viewport", phone, 1280, {10, 1180, 700, 100}, 1.0f, phone},
+      {"in a taller window", {0, 60, 720, 1280}, 1400, {0, 1240, 720, 100}, 1.0f, {0, 160, 720, 1180}},
+      {"beside the viewport", {0, 60, 720, 1280}, 1400, {0, 1340, 720, 60}, 1.0f, {0, 60, 720, 1280}},
+      {"over all of it", phone, 1280, {0, 0, 720, 1280}, 1.0f, {0, 1280, 720, 0}},
+  };
+  for (const Case& c : cases) {
+    const Viewport got = DesktopApp::uncovered(c.vp, c.dh, c.strip, c.density);
+    EXPECT_EQ(got.x, c.want.x) << c.what;
+    EXPECT_EQ(got.y, c.want.y) << c.what;
+    EXPECT_EQ(got.width, c.want.width) << c.what;
+    EXPECT_EQ(got.height, c.want.height) << c.what;
+  }
+}
+
+// With the banner up, the scene and a panel reaching under the banner are drawn to its edge, and
+// the banner over the rest.
+TEST_F(ScenePictures, TheSceneReachesTheBannersEdge) {
+  auto store = makeMemoryStore();
+  SimulatedAdvertising ads(*store);
+  const Colour green{0.2f, 0.85f, 0.3f, 1.0f}, fogColour{0.9f, 0.9f, 1.0f, 0.69f};
+  // Whether the interface's shapes of the last frame have any in the fog's colour.
+  auto fogDrawn = [&fogColour] {
+    const ImU32 want = UiTheme::colour(fogColour);
+    const ImDrawData* data = ImGui::GetDrawData();
+    for (int l = 0; data && l < data->CmdListsCount; ++l)
+      for (const ImDrawVert& v : data->CmdLists[l]->VtxBuffer)
+        if (v.col == want) return true;
+    return false;
+  };
+  for (const BannerPosition at : {BannerPosition::Bottom, BannerPosition::Top}) {
+    SCOPED_TRACE(at == BannerPosition::Top ? "top" : "bottom");
+    makeEngine([&](Scene& s, std::string&) {
+      s.setMaterial("red", kEnemy);
+      camera(s, {0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f});
+      shape(s, "wall", "box", "red", {0.0f, 0.0f, 10.0f}, Vec3{40.0f, 40.0f, 1.0f});
+      GameObject& canvas = s.create("canvas");
+      canvas.add<Canvas>();
+      canvas.add<Widget>().size = {1.0f, 1.0f};
+      for (const float y : {110.0f, 1170.0f}) {  // 60 high, across the banner's edge at the bottom and the top
+        Widget& w = s.create("band", &canvas).add<Widget>();
+        w.anchor = {0.5f, y / 1280.0f};
+        w.size = {0.5f, 60.0f / 1280.0f};
+        w.background = green;
+      }
+      Widget& fog = s.create("fog", &canvas).add<Widget>();  // the bottom 77 pixels, all of it under a banner there
+      fog.anchor = {0.5f, 0.0f};
+      fog.size = {1.0f, 154.0f / 1280.0f};
+      fog.background = fogColour;
+      return true;
+    });
+    ads.showBanner(at);
+    app_->setAdverts(&ads);
+    const RgbImage img = shoot(2);
+    const ScreenRect strip = AdvertOverlay::bannerRect({0.0f, 0.0f, 720.0f, 1280.0f}, at);
+    const int inside = static_cast<int>(strip.y + strip.h * 0.5f);
+    const int beside = at == BannerPosition::Top ? static_cast<int>(strip.y + strip.h) : static_cast<int>(strip.y) - 1;
+    for (int x = 0; x < 720; x += 40) {
+      const bool band = x > 190 && x < 530;
+      EXPECT_TRUE(sameHue(img.at(x, beside), band ? green : kEnemy)) << "the wall or band at " << x << "," << beside;
+      EXPECT_GT(distance(img.at(x, inside), band ? green : kEnemy), 100.0f) << "the banner at " << x << "," << inside;
+    }
+    EXPECT_EQ(fogDrawn(), at == BannerPosition::Top) << "the fog band is drawn only where no banner hides it";
+    app_->setAdverts(nullptr);
+  }
 }
 
 }  // namespace
