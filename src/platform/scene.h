@@ -29,6 +29,8 @@ class GameObject;
 class Engine;
 
 using ObjectId = std::uint64_t;
+// Objects by name; several may share one (every crowd member has the same).
+using NameIndex = std::multimap<std::string, GameObject*, std::less<>>;
 enum class Space { Self, World };
 
 struct Collision {
@@ -117,6 +119,8 @@ class Behaviour : public std::enable_shared_from_this<Behaviour> {
   bool started_ = false;
   bool startQueued_ = false;
   bool destroyed_ = false;
+  // Where the scene lists it: all behaviours, then the frame, late and physics-step tick lists.
+  std::uint32_t listed_[4] = {0, 0, 0, 0};
   [[no_unique_address]] LiveCounted<LiveKind::Behaviour> counted_;
 };
 
@@ -329,11 +333,11 @@ class GameObject : public std::enable_shared_from_this<GameObject> {
   bool activeInHierarchy_ = false;
   bool awakened_ = false;
   bool destroyRequested_ = false;
-  bool dead_ = false;
-  bool listedForBodies_ =
-      false;  // in the scene's list of objects with bodies  // destroyed; gone from the scene at the end of the sweep
+  bool dead_ = false;             // destroyed; gone from the scene at the end of the sweep
+  bool listedForBodies_ = false;  // in the scene's list of objects with bodies
   bool panel_ = false;
   std::uint16_t contactHooks_ = 0;  // what its behaviours' contact handlers together take
+  NameIndex::iterator nameEntry_;   // its own entry in the scene's name index
   GameObject* parent_ = nullptr;
   std::vector<GameObject*> children_;
   std::uint64_t childrenChanges_ = 0;
@@ -472,17 +476,33 @@ class Scene {
   int nextAudioId_ = 1;
   std::vector<std::shared_ptr<GameObject>> objects_;                       // creation order
   std::map<std::string, std::set<GameObject*, BySeq>, std::less<>> tags_;  // tag index
-  std::multimap<std::string, GameObject*, std::less<>> names_;
-  std::vector<Behaviour*> behaviourList_;  // creation order
-  // Those with a frame tick, a late tick and a physics-step tick, in creation order.
-  std::vector<Behaviour*> frameList_, lateList_, physicsList_;
+  NameIndex names_;
+  // Behaviours in creation order: all of them, and those with a frame tick, a late tick and a
+  // physics-step tick. A destroyed behaviour leaves a null behind (each behaviour knows its
+  // places); a list is closed up once a quarter of it is such gaps, so a destroy costs the same
+  // however many behaviours there are. Whoever walks these lists steps over the nulls.
+  enum BehaviourListKind { kAllList, kFrameList, kLateList, kPhysicsList, kBehaviourLists };
+  struct BehaviourList {
+    std::vector<Behaviour*> items;
+    std::size_t gaps = 0;
+  };
+  BehaviourList lists_[kBehaviourLists];
+  std::vector<Behaviour*>& behaviourList_ = lists_[kAllList].items;
+  std::vector<Behaviour*>& frameList_ = lists_[kFrameList].items;
+  std::vector<Behaviour*>& lateList_ = lists_[kLateList].items;
+  std::vector<Behaviour*>& physicsList_ = lists_[kPhysicsList].items;
+  void listBehaviour(BehaviourListKind kind, Behaviour& b);
+  void unlistBehaviour(BehaviourListKind kind, Behaviour& b);
+  void closeUp(BehaviourListKind kind);
   std::vector<Behaviour*> pendingStarts_;
   // Starts put off because their behaviour was disabled or its object inactive. They are looked
   // at again only once some behaviour was enabled or some object activated since.
   std::vector<Behaviour*> dormantStarts_;
   bool dormantMayWake_ = false;
-  std::vector<Behaviour*> startBatch_, startWaiting_;  // kept for their capacity
-  std::vector<ContactEvent> delivering_;               // the same
+  std::vector<Behaviour*> startBatch_, startWaiting_, startSorted_;  // kept for their capacity
+  std::vector<std::pair<int, std::uint32_t>> startKeys_;             // the same
+  void orderStarts(std::vector<Behaviour*>& batch);
+  std::vector<ContactEvent> delivering_;  // the same
   std::map<std::string, TemplateBuilder, std::less<>> templates_;
   std::map<std::string, Colour, std::less<>> materials_;
   // Owner by body id (ids count up from 1 and are never reused); null once the body is gone.
@@ -492,7 +512,9 @@ class Scene {
   std::vector<GameObject*> cameraObjects_;  // objects with a camera, in creation order
   std::vector<ObjectRef> pendingDestroy_, sweeping_;
   std::vector<std::pair<ObjectRef, double>> delayedDestroy_;
-  bool behaviourListDirty_ = false;
+  // Objects the sweep destroyed, to take out of the object lists when it ends; kept for capacity.
+  std::vector<GameObject*> swept_;
+  bool startsHaveDestroyed_ = false;  // a destroyed behaviour still waits for its start
   std::uint64_t tagChanges_ = 0;
 };
 
