@@ -2,9 +2,43 @@
 #include "platform/scene.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <new>
 #include <type_traits>
 
 namespace crowdrun {
+
+// ---- BlockPools ----------------------------------------------------------------------------------------
+BlockPools::~BlockPools() {
+  for (auto [chunk, align] : chunks_) ::operator delete(chunk, std::align_val_t(align));
+}
+
+BlockPools::Pool& BlockPools::poolOf(std::size_t size, std::size_t align) {
+  for (Pool& p : pools_)
+    if (p.size == size && p.align == align) return p;
+  return pools_.emplace_back(Pool{size, align});
+}
+
+void* BlockPools::take(std::size_t size, std::size_t align) {
+  Pool& p = poolOf(size, align);
+  if (!p.free) {
+    // A chunk of blocks, each at least as large and as aligned as a free-list link.
+    const std::size_t a = std::max(align, alignof(Free));
+    const std::size_t step = (std::max(size, sizeof(Free)) + a - 1) / a * a;
+    auto* chunk = static_cast<std::byte*>(::operator new(step* p.nextChunk, std::align_val_t(a)));
+    chunks_.emplace_back(chunk, a);
+    for (std::size_t i = p.nextChunk; i-- > 0;) p.free = new (chunk + i * step) Free{p.free};
+    p.nextChunk = std::min<std::size_t>(p.nextChunk * 2, 4096);
+  }
+  Free* block = p.free;
+  p.free = block->next;
+  return block;
+}
+
+void BlockPools::give(void* block, std::size_t size, std::size_t align) noexcept {
+  Pool& p = poolOf(size, align);
+  p.free = new (block) Free{p.free};
+}
 
 // ---- Scene --------------------------------------------------------------------------------------------
 Scene::Scene(Context& ctx, int index, std::string name)
@@ -25,10 +59,10 @@ Scene::~Scene() {
 }
 
 GameObject& Scene::create(std::string name, GameObject* parent) {
-  auto obj = std::make_shared<GameObject>(*this, nextId_++, std::move(name));
+  auto obj = std::allocate_shared<GameObject>(PoolAllocator<GameObject>(pools_), *this, nextId_++, std::move(name));
   GameObject& ref = *obj;
-  objects_.push_back(obj);
-  tags_[ref.tag_].insert(&ref);
+  objects_.push_back(std::move(obj));
+  tagged(ref.tag_).insert(&ref);
   ref.nameEntry_ = names_.emplace(ref.name_, &ref);
   if (parent) {
     ref.parent_ = parent;
@@ -85,7 +119,13 @@ Colour Scene::materialColour(std::string_view name) const {
 void Scene::retag(GameObject& object, const std::string& oldTag) {
   if (object.dead_) return;
   if (auto it = tags_.find(oldTag); it != tags_.end()) it->second.erase(&object);
-  tags_[object.tag_].insert(&object);
+  tagged(object.tag_).insert(&object);
+}
+
+Scene::TagSet& Scene::tagged(const std::string& tag) {
+  auto it = tags_.find(tag);
+  if (it == tags_.end()) it = tags_.try_emplace(tag, BySeq{}, PoolAllocator<GameObject*>(pools_)).first;
+  return it->second;
 }
 
 void Scene::renamed(GameObject& object, const std::string& oldName) {

@@ -3,16 +3,19 @@
 #pragma once
 
 #include <cassert>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
+#include <new>
 #include <set>
 #include <string>
 #include <string_view>
 #include <tuple>
 #include <type_traits>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "platform/components.h"
@@ -29,8 +32,65 @@ class GameObject;
 class Engine;
 
 using ObjectId = std::uint64_t;
+
+// ---- storage kept for reuse ----------------------------------------------------------------------
+// Blocks of a few fixed sizes, each handed out again once given back: the objects a running
+// level makes and destroys frame after frame (bursts, members lost and joined) take the storage
+// their predecessors left instead of asking the heap. It is shared by whatever holds a block,
+// so an object's storage can outlive its scene (a reference left looking at it).
+class BlockPools {
+ public:
+  BlockPools() = default;
+  BlockPools(const BlockPools&) = delete;
+  BlockPools& operator=(const BlockPools&) = delete;
+  ~BlockPools();
+  void* take(std::size_t size, std::size_t align);
+  void give(void* block, std::size_t size, std::size_t align) noexcept;
+
+ private:
+  struct Free {
+    Free* next;
+  };
+  struct Pool {
+    std::size_t size, align;
+    Free* free = nullptr;
+    std::size_t nextChunk = 16;  // blocks in the next chunk taken from the heap
+  };
+  Pool& poolOf(std::size_t size, std::size_t align);
+  std::vector<Pool> pools_;
+  std::vector<std::pair<void*, std::size_t>> chunks_;  // with their alignment
+};
+
+// An allocator over BlockPools for one block at a time (nodes, objects); arrays, and any use
+// without pools, go to the heap as usual.
+template <class T>
+struct PoolAllocator {
+  using value_type = T;
+  std::shared_ptr<BlockPools> pools;
+
+  PoolAllocator() = default;
+  explicit PoolAllocator(std::shared_ptr<BlockPools> p) : pools(std::move(p)) {}
+  template <class U>
+  PoolAllocator(const PoolAllocator<U>& o) : pools(o.pools) {}  // NOLINT(google-explicit-constructor)
+  T* allocate(std::size_t n) {
+    if (n == 1 && pools) return static_cast<T*>(pools->take(sizeof(T), alignof(T)));
+    return static_cast<T*>(::operator new(n * sizeof(T), std::align_val_t(alignof(T))));
+  }
+  void deallocate(T* p, std::size_t n) noexcept {
+    if (n == 1 && pools)
+      pools->give(p, sizeof(T), alignof(T));
+    else
+      ::operator delete(p, n * sizeof(T), std::align_val_t(alignof(T)));
+  }
+  template <class U>
+  bool operator==(const PoolAllocator<U>& o) const {
+    return pools == o.pools;
+  }
+};
+
 // Objects by name; several may share one (every crowd member has the same).
-using NameIndex = std::multimap<std::string, GameObject*, std::less<>>;
+using NameIndex =
+    std::multimap<std::string, GameObject*, std::less<>, PoolAllocator<std::pair<const std::string, GameObject*>>>;
 enum class Space { Self, World };
 
 struct Collision {
@@ -474,9 +534,13 @@ class Scene {
   ObjectId nextId_ = 1;
   int building_ = 0;
   int nextAudioId_ = 1;
-  std::vector<std::shared_ptr<GameObject>> objects_;                       // creation order
-  std::map<std::string, std::set<GameObject*, BySeq>, std::less<>> tags_;  // tag index
-  NameIndex names_;
+  std::vector<std::shared_ptr<GameObject>> objects_;  // creation order
+  // Storage reused for objects and index entries; before the indexes, so that it outlasts them.
+  std::shared_ptr<BlockPools> pools_ = std::make_shared<BlockPools>();
+  using TagSet = std::set<GameObject*, BySeq, PoolAllocator<GameObject*>>;
+  std::map<std::string, TagSet, std::less<>> tags_;  // tag index
+  TagSet& tagged(const std::string& tag);
+  NameIndex names_{PoolAllocator<std::pair<const std::string, GameObject*>>(pools_)};
   // Behaviours in creation order: all of them, and those with a frame tick, a late tick and a
   // physics-step tick. A destroyed behaviour leaves a null behind (each behaviour knows its
   // places); a list is closed up once a quarter of it is such gaps, so a destroy costs the same
