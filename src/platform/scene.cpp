@@ -59,7 +59,8 @@ Scene::~Scene() {
 }
 
 GameObject& Scene::create(std::string name, GameObject* parent) {
-  auto obj = std::allocate_shared<GameObject>(PoolAllocator<GameObject>(pools_), *this, nextId_++, std::move(name));
+  auto obj =
+      std::allocate_shared<GameObject>(PoolAllocator<GameObject>(pools_), *this, nextId_++, std::move(name), pools_);
   GameObject& ref = *obj;
   objects_.push_back(std::move(obj));
   tagged(ref.tag_).insert(&ref);

@@ -279,7 +279,8 @@ struct RigidBody : Component {
 // ---- objects ------------------------------------------------------------------------------------
 class GameObject : public std::enable_shared_from_this<GameObject> {
  public:
-  GameObject(Scene& scene, ObjectId id, std::string name);
+  // With pools, its behaviour list and components take their storage from them.
+  GameObject(Scene& scene, ObjectId id, std::string name, std::shared_ptr<BlockPools> pools = nullptr);
   GameObject(const GameObject&) = delete;
   GameObject& operator=(const GameObject&) = delete;
 
@@ -350,18 +351,19 @@ class GameObject : public std::enable_shared_from_this<GameObject> {
     return nullptr;
   }
   Behaviour* behaviourNamed(std::string_view className) const;
-  const std::vector<std::shared_ptr<Behaviour>>& behaviours() const { return behaviours_; }
+  using BehaviourVector = std::vector<std::shared_ptr<Behaviour>, PoolAllocator<std::shared_ptr<Behaviour>>>;
+  const BehaviourVector& behaviours() const { return behaviours_; }
 
   // Components.
   template <class C>
   C* get() const {
-    return std::get<std::unique_ptr<C>>(components_).get();
+    return std::get<Held<C>>(components_).get();
   }
   template <class C>
   C& add() {
-    auto& slot = std::get<std::unique_ptr<C>>(components_);
+    auto& slot = std::get<Held<C>>(components_);
     if (!slot) {
-      slot = std::make_unique<C>();
+      slot.reset(pools_ ? new (pools_->take(sizeof(C), alignof(C))) C() : new C());
       slot->owner = this;
       componentAdded(*slot);
     }
@@ -386,6 +388,7 @@ class GameObject : public std::enable_shared_from_this<GameObject> {
   glm::mat4 worldMatrix() const;
 
   Scene& scene_;
+  BlockPools* pools_;  // kept alive by the storage this object itself lives in
   ObjectId id_;
   std::string name_;
   std::string tag_ = "Untagged";
@@ -404,11 +407,25 @@ class GameObject : public std::enable_shared_from_this<GameObject> {
   Vec3 localPosition_{0.0f};
   Quat localRotation_{1.0f, 0.0f, 0.0f, 0.0f};
   Vec3 localScale_{1.0f};
-  std::vector<std::shared_ptr<Behaviour>> behaviours_;
-  std::tuple<std::unique_ptr<Renderer>, std::unique_ptr<ParticleSystem>, std::unique_ptr<Camera>,
-             std::unique_ptr<LineRenderer>, std::unique_ptr<Animator>, std::unique_ptr<LegacyAnimation>,
-             std::unique_ptr<AudioSource>, std::unique_ptr<Widget>, std::unique_ptr<Text>, std::unique_ptr<Slider>,
-             std::unique_ptr<Image>, std::unique_ptr<Canvas>, std::unique_ptr<Button>>
+  BehaviourVector behaviours_;
+  // A component goes back where it came from: its owner's pools, or the heap.
+  struct ComponentDelete {
+    template <class C>
+    void operator()(C* c) const noexcept {
+      BlockPools* pools = c->owner->pools_;
+      if (!pools) {
+        delete c;
+        return;
+      }
+      c->~C();
+      pools->give(c, sizeof(C), alignof(C));
+    }
+  };
+  template <class C>
+  using Held = std::unique_ptr<C, ComponentDelete>;
+  std::tuple<Held<Renderer>, Held<ParticleSystem>, Held<Camera>, Held<LineRenderer>, Held<Animator>,
+             Held<LegacyAnimation>, Held<AudioSource>, Held<Widget>, Held<Text>, Held<Slider>, Held<Image>,
+             Held<Canvas>, Held<Button>>
       components_;
   std::vector<Collider> colliders_;
   std::unique_ptr<RigidBody> rigidBody_;
