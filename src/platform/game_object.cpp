@@ -40,7 +40,12 @@ void Behaviour::stopAllRoutines() { scene().routines().stopAll(this); }
 bool Behaviour::routineRunning(std::string_view name) const { return scene().routines().running(this, name); }
 
 // ---- GameObject -------------------------------------------------------------------------------------
-GameObject::GameObject(Scene& scene, ObjectId id, std::string name) : scene_(scene), id_(id), name_(std::move(name)) {}
+GameObject::GameObject(Scene& scene, ObjectId id, std::string name, std::shared_ptr<BlockPools> pools)
+    : scene_(scene),
+      pools_(pools.get()),
+      id_(id),
+      name_(std::move(name)),
+      behaviours_(PoolAllocator<std::shared_ptr<Behaviour>>(std::move(pools))) {}
 
 void GameObject::setName(std::string name) {
   if (name == name_) return;

@@ -2,8 +2,43 @@
 #include "platform/scene.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <new>
+#include <type_traits>
 
 namespace crowdrun {
+
+// ---- BlockPools ----------------------------------------------------------------------------------------
+BlockPools::~BlockPools() {
+  for (auto [chunk, align] : chunks_) ::operator delete(chunk, std::align_val_t(align));
+}
+
+BlockPools::Pool& BlockPools::poolOf(std::size_t size, std::size_t align) {
+  for (Pool& p : pools_)
+    if (p.size == size && p.align == align) return p;
+  return pools_.emplace_back(Pool{size, align});
+}
+
+void* BlockPools::take(std::size_t size, std::size_t align) {
+  Pool& p = poolOf(size, align);
+  if (!p.free) {
+    // A chunk of blocks, each at least as large and as aligned as a free-list link.
+    const std::size_t a = std::max(align, alignof(Free));
+    const std::size_t step = (std::max(size, sizeof(Free)) + a - 1) / a * a;
+    auto* chunk = static_cast<std::byte*>(::operator new(step* p.nextChunk, std::align_val_t(a)));
+    chunks_.emplace_back(chunk, a);
+    for (std::size_t i = p.nextChunk; i-- > 0;) p.free = new (chunk + i * step) Free{p.free};
+    p.nextChunk = std::min<std::size_t>(p.nextChunk * 2, 4096);
+  }
+  Free* block = p.free;
+  p.free = block->next;
+  return block;
+}
+
+void BlockPools::give(void* block, std::size_t size, std::size_t align) noexcept {
+  Pool& p = poolOf(size, align);
+  p.free = new (block) Free{p.free};
+}
 
 // ---- Scene --------------------------------------------------------------------------------------------
 Scene::Scene(Context& ctx, int index, std::string name)
@@ -24,11 +59,12 @@ Scene::~Scene() {
 }
 
 GameObject& Scene::create(std::string name, GameObject* parent) {
-  auto obj = std::make_shared<GameObject>(*this, nextId_++, std::move(name));
+  auto obj =
+      std::allocate_shared<GameObject>(PoolAllocator<GameObject>(pools_), *this, nextId_++, std::move(name), pools_);
   GameObject& ref = *obj;
-  objects_.push_back(obj);
-  tags_[ref.tag_].insert(&ref);
-  names_.emplace(ref.name_, &ref);
+  objects_.push_back(std::move(obj));
+  tagged(ref.tag_).insert(&ref);
+  ref.nameEntry_ = names_.emplace(ref.name_, &ref);
   if (parent) {
     ref.parent_ = parent;
     parent->children_.push_back(&ref);
@@ -84,17 +120,21 @@ Colour Scene::materialColour(std::string_view name) const {
 void Scene::retag(GameObject& object, const std::string& oldTag) {
   if (object.dead_) return;
   if (auto it = tags_.find(oldTag); it != tags_.end()) it->second.erase(&object);
-  tags_[object.tag_].insert(&object);
+  tagged(object.tag_).insert(&object);
+}
+
+Scene::TagSet& Scene::tagged(const std::string& tag) {
+  auto it = tags_.find(tag);
+  if (it == tags_.end()) it = tags_.try_emplace(tag, BySeq{}, PoolAllocator<GameObject*>(pools_)).first;
+  return it->second;
 }
 
 void Scene::renamed(GameObject& object, const std::string& oldName) {
   if (object.dead_) return;
-  for (auto [lo, hi] = names_.equal_range(oldName); lo != hi; ++lo)
-    if (lo->second == &object) {
-      names_.erase(lo);
-      break;
-    }
-  names_.emplace(object.name_, &object);
+  assert(object.nameEntry_->first == oldName && object.nameEntry_->second == &object);
+  (void)oldName;
+  names_.erase(object.nameEntry_);
+  object.nameEntry_ = names_.emplace(object.name_, &object);
 }
 
 GameObject* Scene::findWithTag(std::string_view tag) const {
@@ -266,8 +306,11 @@ void Scene::activeChanged(GameObject& object) {
 
 void Scene::awaken(GameObject& object) {
   object.awakened_ = true;
-  const auto behaviours = object.behaviours_;
-  for (const auto& b : behaviours) {
+  // Those attached meanwhile were created as they came (or wait for the build to end); the list
+  // only grows, so the ones there now are walked by place.
+  const std::size_t count = object.behaviours_.size();
+  for (std::size_t i = 0; i < count; ++i) {
+    Behaviour* b = object.behaviours_[i].get();
     if (b->created_ || b->destroyed_) continue;
     b->created_ = true;
     b->onCreate();
@@ -276,11 +319,31 @@ void Scene::awaken(GameObject& object) {
   }
 }
 
+void Scene::listBehaviour(BehaviourListKind kind, Behaviour& b) {
+  auto& list = lists_[kind].items;
+  b.listed_[kind] = static_cast<std::uint32_t>(list.size());
+  list.push_back(&b);
+}
+
+void Scene::unlistBehaviour(BehaviourListKind kind, Behaviour& b) {
+  auto& list = lists_[kind];
+  assert(b.listed_[kind] < list.items.size() && list.items[b.listed_[kind]] == &b && "behaviour lost its place");
+  list.items[b.listed_[kind]] = nullptr;
+  ++list.gaps;
+}
+
+void Scene::closeUp(BehaviourListKind kind) {
+  auto& list = lists_[kind];
+  std::erase(list.items, nullptr);
+  for (std::size_t i = 0; i < list.items.size(); ++i) list.items[i]->listed_[kind] = static_cast<std::uint32_t>(i);
+  list.gaps = 0;
+}
+
 void Scene::behaviourAttached(GameObject& object, Behaviour& behaviour) {
-  behaviourList_.push_back(&behaviour);
-  if (behaviour.hooks_ & kFrameHook) frameList_.push_back(&behaviour);
-  if (behaviour.hooks_ & kLateHook) lateList_.push_back(&behaviour);
-  if (behaviour.hooks_ & kPhysicsHook) physicsList_.push_back(&behaviour);
+  listBehaviour(kAllList, behaviour);
+  if (behaviour.hooks_ & kFrameHook) listBehaviour(kFrameList, behaviour);
+  if (behaviour.hooks_ & kLateHook) listBehaviour(kLateList, behaviour);
+  if (behaviour.hooks_ & kPhysicsHook) listBehaviour(kPhysicsList, behaviour);
   if (!building() && object.activeInHierarchy_) {
     behaviour.created_ = true;
     behaviour.onCreate();
@@ -295,6 +358,20 @@ void Scene::queueStart(Behaviour& b) {
 }
 
 void Scene::runPendingStartsLater(Behaviour& b) { queueStart(b); }
+
+void Scene::orderStarts(std::vector<Behaviour*>& batch) {
+  // By start order, then as queued: each order asked once, sorted in storage kept from call to call.
+  auto& keys = startKeys_;
+  keys.clear();
+  for (std::size_t i = 0; i < batch.size(); ++i)
+    keys.emplace_back(batch[i]->startOrder(), static_cast<std::uint32_t>(i));
+  if (std::is_sorted(keys.begin(), keys.end())) return;
+  std::sort(keys.begin(), keys.end());
+  auto& sorted = startSorted_;
+  sorted.clear();
+  for (const auto& k : keys) sorted.push_back(batch[k.second]);
+  std::copy(sorted.begin(), sorted.end(), batch.begin());
+}
 
 void Scene::runPendingStarts() {
   for (;;) {
@@ -312,8 +389,7 @@ void Scene::runPendingStarts() {
     batch.swap(startBatch_);
     batch.clear();
     batch.swap(pendingStarts_);
-    std::stable_sort(batch.begin(), batch.end(),
-                     [](const Behaviour* a, const Behaviour* b) { return a->startOrder() < b->startOrder(); });
+    orderStarts(batch);
     std::vector<Behaviour*>& waiting = startWaiting_;
     waiting.clear();
     for (Behaviour* b : batch) {
@@ -389,6 +465,8 @@ void Scene::physicsStep(float dt) {
 
 // ---- destroys ------------------------------------------------------------------------------------------
 void Scene::destroyNow(GameObject& object) {
+  // Destroyed already this sweep, with a parent that went first.
+  if (object.dead_) return;
   // The children go with it: taken out first, so none has to find itself in the list.
   const std::vector<GameObject*> children = std::move(object.children_);
   object.children_.clear();
@@ -397,26 +475,56 @@ void Scene::destroyNow(GameObject& object) {
   for (const auto& b : object.behaviours_) {
     b->destroyed_ = true;
     routines_.stopAll(b.get());
+    unlistBehaviour(kAllList, *b);
+    if (b->hooks_ & kFrameHook) unlistBehaviour(kFrameList, *b);
+    if (b->hooks_ & kLateHook) unlistBehaviour(kLateList, *b);
+    if (b->hooks_ & kPhysicsHook) unlistBehaviour(kPhysicsList, *b);
+    if (b->startQueued_) startsHaveDestroyed_ = true;
   }
-  behaviourListDirty_ = true;
   removeBodies(object);
   object.destroyRequested_ = true;
   object.dead_ = true;
   if (object.activeInHierarchy_) ++activeChanges_;
   object.activeInHierarchy_ = false;
   if (auto it = tags_.find(object.tag_); it != tags_.end()) it->second.erase(&object);
-  for (auto [lo, hi] = names_.equal_range(object.name_); lo != hi; ++lo)
-    if (lo->second == &object) {
-      names_.erase(lo);
-      break;
-    }
+  names_.erase(object.nameEntry_);
   if (object.parent_ && !object.parent_->dead_) {
     auto& siblings = object.parent_->children_;
     siblings.erase(std::remove(siblings.begin(), siblings.end(), &object), siblings.end());
     ++object.parent_->childrenChanges_;
   }
   object.parent_ = nullptr;
+  swept_.push_back(&object);
 }
+
+namespace {
+bool earlier(const GameObject* a, const GameObject* b) { return a->id() < b->id(); }
+
+// Takes the swept objects (in creation order) out of a list in creation order: each one found by
+// its id, then the list closed up once from the first gap on, without looking at the others.
+template <class List, class Wanted>
+void takeOut(List& list, const std::vector<GameObject*>& swept, Wanted wanted) {
+  using Item = typename List::value_type;
+  auto idOf = [](const Item& item) {
+    if constexpr (std::is_pointer_v<Item>)
+      return item->id();
+    else
+      return item.get()->id();
+  };
+  std::size_t first = list.size();
+  auto from = list.begin();
+  for (GameObject* o : swept) {
+    if (!wanted(*o)) continue;
+    from = std::lower_bound(from, list.end(), o->id(), [&](const Item& item, ObjectId id) { return idOf(item) < id; });
+    assert(from != list.end() && idOf(*from) == o->id() && "a destroyed object missing from its list");
+    first = std::min(first, static_cast<std::size_t>(from - list.begin()));
+    *from = nullptr;  // an object's own entry lets it go here, in creation order
+    ++from;
+  }
+  if (first < list.size())
+    list.erase(std::remove(list.begin() + static_cast<std::ptrdiff_t>(first), list.end(), nullptr), list.end());
+}
+}  // namespace
 
 void Scene::sweep() {
   const double now = ctx_.time.time;
@@ -436,26 +544,25 @@ void Scene::sweep() {
   std::vector<ObjectRef>& pending = sweeping_;
   pending.swap(pendingDestroy_);
   pendingDestroy_.clear();
-  bool any = false;
+  swept_.clear();
   for (auto& ref : pending)
-    if (GameObject* o = ref.get()) {
-      destroyNow(*o);
-      any = true;
-    }
+    if (GameObject* o = ref.get()) destroyNow(*o);
   pending.clear();  // its references would keep the objects' storage
-  if (!any) return;
-  if (behaviourListDirty_) {
-    std::erase_if(behaviourList_, [](Behaviour* b) { return b->destroyed_; });
+  if (swept_.empty()) return;
+  for (int kind = 0; kind < kBehaviourLists; ++kind) {
+    const BehaviourList& list = lists_[kind];
+    if (list.gaps > 0 && list.gaps * 4 >= list.items.size()) closeUp(static_cast<BehaviourListKind>(kind));
+  }
+  if (startsHaveDestroyed_) {
     std::erase_if(pendingStarts_, [](Behaviour* b) { return b->destroyed_; });
     std::erase_if(dormantStarts_, [](Behaviour* b) { return b->destroyed_; });
-    std::erase_if(frameList_, [](Behaviour* b) { return b->destroyed_; });
-    std::erase_if(lateList_, [](Behaviour* b) { return b->destroyed_; });
-    std::erase_if(physicsList_, [](Behaviour* b) { return b->destroyed_; });
-    behaviourListDirty_ = false;
+    startsHaveDestroyed_ = false;
   }
-  std::erase_if(bodyObjects_, [](GameObject* o) { return o->dead_; });
-  std::erase_if(cameraObjects_, [](GameObject* o) { return o->dead_; });
-  std::erase_if(objects_, [](const std::shared_ptr<GameObject>& o) { return o->dead_; });
+  std::sort(swept_.begin(), swept_.end(), earlier);
+  takeOut(bodyObjects_, swept_, [](const GameObject& o) { return o.listedForBodies_; });
+  takeOut(cameraObjects_, swept_, [](const GameObject& o) { return o.get<Camera>() != nullptr; });
+  takeOut(objects_, swept_, [](const GameObject&) { return true; });  // the last: this frees them
+  swept_.clear();
 }
 
 }  // namespace crowdrun

@@ -3,16 +3,19 @@
 #pragma once
 
 #include <cassert>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
+#include <new>
 #include <set>
 #include <string>
 #include <string_view>
 #include <tuple>
 #include <type_traits>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "platform/components.h"
@@ -29,6 +32,65 @@ class GameObject;
 class Engine;
 
 using ObjectId = std::uint64_t;
+
+// ---- storage kept for reuse ----------------------------------------------------------------------
+// Blocks of a few fixed sizes, each handed out again once given back: the objects a running
+// level makes and destroys frame after frame (bursts, members lost and joined) take the storage
+// their predecessors left instead of asking the heap. It is shared by whatever holds a block,
+// so an object's storage can outlive its scene (a reference left looking at it).
+class BlockPools {
+ public:
+  BlockPools() = default;
+  BlockPools(const BlockPools&) = delete;
+  BlockPools& operator=(const BlockPools&) = delete;
+  ~BlockPools();
+  void* take(std::size_t size, std::size_t align);
+  void give(void* block, std::size_t size, std::size_t align) noexcept;
+
+ private:
+  struct Free {
+    Free* next;
+  };
+  struct Pool {
+    std::size_t size, align;
+    Free* free = nullptr;
+    std::size_t nextChunk = 16;  // blocks in the next chunk taken from the heap
+  };
+  Pool& poolOf(std::size_t size, std::size_t align);
+  std::vector<Pool> pools_;
+  std::vector<std::pair<void*, std::size_t>> chunks_;  // with their alignment
+};
+
+// An allocator over BlockPools for one block at a time (nodes, objects); arrays, and any use
+// without pools, go to the heap as usual.
+template <class T>
+struct PoolAllocator {
+  using value_type = T;
+  std::shared_ptr<BlockPools> pools;
+
+  PoolAllocator() = default;
+  explicit PoolAllocator(std::shared_ptr<BlockPools> p) : pools(std::move(p)) {}
+  template <class U>
+  PoolAllocator(const PoolAllocator<U>& o) : pools(o.pools) {}  // NOLINT(google-explicit-constructor)
+  T* allocate(std::size_t n) {
+    if (n == 1 && pools) return static_cast<T*>(pools->take(sizeof(T), alignof(T)));
+    return static_cast<T*>(::operator new(n * sizeof(T), std::align_val_t(alignof(T))));
+  }
+  void deallocate(T* p, std::size_t n) noexcept {
+    if (n == 1 && pools)
+      pools->give(p, sizeof(T), alignof(T));
+    else
+      ::operator delete(p, n * sizeof(T), std::align_val_t(alignof(T)));
+  }
+  template <class U>
+  bool operator==(const PoolAllocator<U>& o) const {
+    return pools == o.pools;
+  }
+};
+
+// Objects by name; several may share one (every crowd member has the same).
+using NameIndex =
+    std::multimap<std::string, GameObject*, std::less<>, PoolAllocator<std::pair<const std::string, GameObject*>>>;
 enum class Space { Self, World };
 
 struct Collision {
@@ -117,6 +179,8 @@ class Behaviour : public std::enable_shared_from_this<Behaviour> {
   bool started_ = false;
   bool startQueued_ = false;
   bool destroyed_ = false;
+  // Where the scene lists it: all behaviours, then the frame, late and physics-step tick lists.
+  std::uint32_t listed_[4] = {0, 0, 0, 0};
   [[no_unique_address]] LiveCounted<LiveKind::Behaviour> counted_;
 };
 
@@ -215,7 +279,8 @@ struct RigidBody : Component {
 // ---- objects ------------------------------------------------------------------------------------
 class GameObject : public std::enable_shared_from_this<GameObject> {
  public:
-  GameObject(Scene& scene, ObjectId id, std::string name);
+  // With pools, its behaviour list and components take their storage from them.
+  GameObject(Scene& scene, ObjectId id, std::string name, std::shared_ptr<BlockPools> pools = nullptr);
   GameObject(const GameObject&) = delete;
   GameObject& operator=(const GameObject&) = delete;
 
@@ -286,18 +351,19 @@ class GameObject : public std::enable_shared_from_this<GameObject> {
     return nullptr;
   }
   Behaviour* behaviourNamed(std::string_view className) const;
-  const std::vector<std::shared_ptr<Behaviour>>& behaviours() const { return behaviours_; }
+  using BehaviourVector = std::vector<std::shared_ptr<Behaviour>, PoolAllocator<std::shared_ptr<Behaviour>>>;
+  const BehaviourVector& behaviours() const { return behaviours_; }
 
   // Components.
   template <class C>
   C* get() const {
-    return std::get<std::unique_ptr<C>>(components_).get();
+    return std::get<Held<C>>(components_).get();
   }
   template <class C>
   C& add() {
-    auto& slot = std::get<std::unique_ptr<C>>(components_);
+    auto& slot = std::get<Held<C>>(components_);
     if (!slot) {
-      slot = std::make_unique<C>();
+      slot.reset(pools_ ? new (pools_->take(sizeof(C), alignof(C))) C() : new C());
       slot->owner = this;
       componentAdded(*slot);
     }
@@ -322,6 +388,7 @@ class GameObject : public std::enable_shared_from_this<GameObject> {
   glm::mat4 worldMatrix() const;
 
   Scene& scene_;
+  BlockPools* pools_;  // kept alive by the storage this object itself lives in
   ObjectId id_;
   std::string name_;
   std::string tag_ = "Untagged";
@@ -329,22 +396,36 @@ class GameObject : public std::enable_shared_from_this<GameObject> {
   bool activeInHierarchy_ = false;
   bool awakened_ = false;
   bool destroyRequested_ = false;
-  bool dead_ = false;
-  bool listedForBodies_ =
-      false;  // in the scene's list of objects with bodies  // destroyed; gone from the scene at the end of the sweep
+  bool dead_ = false;             // destroyed; gone from the scene at the end of the sweep
+  bool listedForBodies_ = false;  // in the scene's list of objects with bodies
   bool panel_ = false;
   std::uint16_t contactHooks_ = 0;  // what its behaviours' contact handlers together take
+  NameIndex::iterator nameEntry_;   // its own entry in the scene's name index
   GameObject* parent_ = nullptr;
   std::vector<GameObject*> children_;
   std::uint64_t childrenChanges_ = 0;
   Vec3 localPosition_{0.0f};
   Quat localRotation_{1.0f, 0.0f, 0.0f, 0.0f};
   Vec3 localScale_{1.0f};
-  std::vector<std::shared_ptr<Behaviour>> behaviours_;
-  std::tuple<std::unique_ptr<Renderer>, std::unique_ptr<ParticleSystem>, std::unique_ptr<Camera>,
-             std::unique_ptr<LineRenderer>, std::unique_ptr<Animator>, std::unique_ptr<LegacyAnimation>,
-             std::unique_ptr<AudioSource>, std::unique_ptr<Widget>, std::unique_ptr<Text>, std::unique_ptr<Slider>,
-             std::unique_ptr<Image>, std::unique_ptr<Canvas>, std::unique_ptr<Button>>
+  BehaviourVector behaviours_;
+  // A component goes back where it came from: its owner's pools, or the heap.
+  struct ComponentDelete {
+    template <class C>
+    void operator()(C* c) const noexcept {
+      BlockPools* pools = c->owner->pools_;
+      if (!pools) {
+        delete c;
+        return;
+      }
+      c->~C();
+      pools->give(c, sizeof(C), alignof(C));
+    }
+  };
+  template <class C>
+  using Held = std::unique_ptr<C, ComponentDelete>;
+  std::tuple<Held<Renderer>, Held<ParticleSystem>, Held<Camera>, Held<LineRenderer>, Held<Animator>,
+             Held<LegacyAnimation>, Held<AudioSource>, Held<Widget>, Held<Text>, Held<Slider>, Held<Image>,
+             Held<Canvas>, Held<Button>>
       components_;
   std::vector<Collider> colliders_;
   std::unique_ptr<RigidBody> rigidBody_;
@@ -473,19 +554,39 @@ class Scene {
   ObjectId nextId_ = 1;
   int building_ = 0;
   int nextAudioId_ = 1;
-  std::vector<std::shared_ptr<GameObject>> objects_;                       // creation order
-  std::map<std::string, std::set<GameObject*, BySeq>, std::less<>> tags_;  // tag index
-  std::multimap<std::string, GameObject*, std::less<>> names_;
-  std::vector<Behaviour*> behaviourList_;  // creation order
-  // Those with a frame tick, a late tick and a physics-step tick, in creation order.
-  std::vector<Behaviour*> frameList_, lateList_, physicsList_;
+  std::vector<std::shared_ptr<GameObject>> objects_;  // creation order
+  // Storage reused for objects and index entries; before the indexes, so that it outlasts them.
+  std::shared_ptr<BlockPools> pools_ = std::make_shared<BlockPools>();
+  using TagSet = std::set<GameObject*, BySeq, PoolAllocator<GameObject*>>;
+  std::map<std::string, TagSet, std::less<>> tags_;  // tag index
+  TagSet& tagged(const std::string& tag);
+  NameIndex names_{PoolAllocator<std::pair<const std::string, GameObject*>>(pools_)};
+  // Behaviours in creation order: all of them, and those with a frame tick, a late tick and a
+  // physics-step tick. A destroyed behaviour leaves a null behind (each behaviour knows its
+  // places); a list is closed up once a quarter of it is such gaps, so a destroy costs the same
+  // however many behaviours there are. Whoever walks these lists steps over the nulls.
+  enum BehaviourListKind { kAllList, kFrameList, kLateList, kPhysicsList, kBehaviourLists };
+  struct BehaviourList {
+    std::vector<Behaviour*> items;
+    std::size_t gaps = 0;
+  };
+  BehaviourList lists_[kBehaviourLists];
+  std::vector<Behaviour*>& behaviourList_ = lists_[kAllList].items;
+  std::vector<Behaviour*>& frameList_ = lists_[kFrameList].items;
+  std::vector<Behaviour*>& lateList_ = lists_[kLateList].items;
+  std::vector<Behaviour*>& physicsList_ = lists_[kPhysicsList].items;
+  void listBehaviour(BehaviourListKind kind, Behaviour& b);
+  void unlistBehaviour(BehaviourListKind kind, Behaviour& b);
+  void closeUp(BehaviourListKind kind);
   std::vector<Behaviour*> pendingStarts_;
   // Starts put off because their behaviour was disabled or its object inactive. They are looked
   // at again only once some behaviour was enabled or some object activated since.
   std::vector<Behaviour*> dormantStarts_;
   bool dormantMayWake_ = false;
-  std::vector<Behaviour*> startBatch_, startWaiting_;  // kept for their capacity
-  std::vector<ContactEvent> delivering_;               // the same
+  std::vector<Behaviour*> startBatch_, startWaiting_, startSorted_;  // kept for their capacity
+  std::vector<std::pair<int, std::uint32_t>> startKeys_;             // the same
+  void orderStarts(std::vector<Behaviour*>& batch);
+  std::vector<ContactEvent> delivering_;  // the same
   std::map<std::string, TemplateBuilder, std::less<>> templates_;
   std::map<std::string, Colour, std::less<>> materials_;
   // Owner by body id (ids count up from 1 and are never reused); null once the body is gone.
@@ -495,7 +596,9 @@ class Scene {
   std::vector<GameObject*> cameraObjects_;  // objects with a camera, in creation order
   std::vector<ObjectRef> pendingDestroy_, sweeping_;
   std::vector<std::pair<ObjectRef, double>> delayedDestroy_;
-  bool behaviourListDirty_ = false;
+  // Objects the sweep destroyed, to take out of the object lists when it ends; kept for capacity.
+  std::vector<GameObject*> swept_;
+  bool startsHaveDestroyed_ = false;  // a destroyed behaviour still waits for its start
   std::uint64_t tagChanges_ = 0;
   std::uint64_t activeChanges_ = 0;
 };

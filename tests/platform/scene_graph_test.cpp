@@ -425,6 +425,80 @@ TEST(Destroy, TakesEffectAtTheFrameEndWithTheChildren) {
   EXPECT_EQ(h.trace.frame(5), (std::vector<std::string>{})) << "nothing of theirs runs any more";
 }
 
+// Destroys frame after frame in a crowd of namesakes, with copies made in between: whatever
+// was destroyed and however often the lists were closed up since, the ticks come in creation
+// order, and name, tag and camera lookups and the object and body counts say what is left.
+TEST(Destroy, ManyDestroysKeepTickOrderAndLookups) {
+  EngineHarness h;
+  std::vector<GameObject*> crowd;  // creation order
+  GameObject* parked = nullptr;    // waits for its start, switched off
+  h.load([&](Scene& s) {
+    s.registerTemplate("member", [&](Scene& sc) -> GameObject& {
+      auto& o = sc.create("member");
+      o.setTag("Member");
+      h.probe(o, "m" + std::to_string(crowd.size())).traceTicks = true;
+      if (crowd.size() % 3 == 0) o.addCollider(ShapeDesc{}, true);
+      if (crowd.size() % 5 == 0) o.add<Camera>();
+      if (crowd.size() % 4 == 0) sc.create("member", &o);  // a child of the same name, no behaviour
+      crowd.push_back(&o);
+      return o;
+    });
+    for (int i = 0; i < 40; ++i) s.instantiate(TemplateRef{"member"}, Vec3{float(i), 0, 0}, kIdentity);
+    parked = &s.create("parked");
+    h.probe(*parked, "parked").eachFrame = [](Probe&) {};
+    parked->behaviours().front()->setEnabled(false);
+  });
+  h.frames(1);
+  // Which members each frame destroys (by creation index; some twice, some already gone).
+  const std::vector<std::vector<int>> rounds = {
+      {0}, {5, 6, 7, 39}, {1, 1, 2}, {}, {10, 11, 12, 13, 14, 15, 16, 17, 18}, {3, 20, 38}, {4, 8, 9, 19}};
+  std::vector<bool> gone(40, false);
+  for (std::size_t r = 0; r < rounds.size(); ++r) {
+    for (int i : rounds[r]) {
+      if (!gone[static_cast<std::size_t>(i)]) h.scene().destroy(*crowd[static_cast<std::size_t>(i)]);
+      gone[static_cast<std::size_t>(i)] = true;
+    }
+    if (r == 2) h.scene().destroy(*parked);
+    if (r == 3) {  // two more copies at the end
+      h.scene().instantiate(TemplateRef{"member"}, Vec3{0}, kIdentity);
+      h.scene().instantiate(TemplateRef{"member"}, Vec3{0}, kIdentity);
+      gone.resize(crowd.size(), false);
+    }
+    h.frames(2);  // destroyed at the end of the first, the second shows what is left
+    const int frame = h.time().frameCount;
+    std::vector<std::string> ticks, want;
+    std::vector<GameObject*> tagged;
+    std::size_t objects = 0, bodies = 0;
+    GameObject *firstNamed = nullptr, *firstCamera = nullptr;
+    for (std::size_t i = 0; i < crowd.size(); ++i) {
+      if (gone[i]) continue;
+      want.push_back("m" + std::to_string(i) + ".frame");
+      tagged.push_back(crowd[i]);
+      objects += 1 + crowd[i]->childCount();
+      bodies += crowd[i]->colliders().size();
+      if (!firstNamed) firstNamed = crowd[i];
+      if (!firstCamera && crowd[i]->get<Camera>()) firstCamera = crowd[i];
+    }
+    for (const auto& line : h.trace.frame(frame))
+      if (line.ends_with(".frame")) ticks.push_back(line);
+    SCOPED_TRACE("round " + std::to_string(r));
+    EXPECT_EQ(ticks, want);
+    EXPECT_EQ(h.scene().findAllWithTag("Member"), tagged);
+    EXPECT_EQ(h.scene().findByName("member"), firstNamed);
+    EXPECT_EQ(h.scene().mainCamera(), firstCamera);
+    EXPECT_EQ(h.scene().objects().size(), objects + (r < 2 ? 1 : 0));  // the parked one goes in round 2
+    EXPECT_EQ(h.scene().physics().bodyCount(), bodies);
+    std::size_t probes = 0;
+    for (const auto& o : h.scene().objects()) probes += o->behaviours().size();
+    EXPECT_EQ(h.scene().findBehaviourNamed("Probe"), firstNamed ? firstNamed->behaviours().front().get() : nullptr);
+    EXPECT_EQ(probes, want.size() + (r < 2 ? 1 : 0));
+  }
+  // A behaviour enabled now wakes the put-off starts: the destroyed one is no longer among them.
+  h.probe(*crowd[21], "late").setEnabled(true);
+  h.frames(1);
+  EXPECT_EQ(h.trace.count("parked.start"), 0);
+}
+
 struct DelayCase {
   const char* name;
   double delay;
