@@ -2,6 +2,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <functional>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -223,6 +224,44 @@ TEST(FastPath, EnemiesAndChasersMeetingMembers) {
     w.move(chaserSense, c);
     w.move(sweep, {0.0f, 9.0f - 0.093f * static_cast<float>(i), 0.0f});  // no exact touch on a step
   }));
+}
+
+// Sensing volumes of every size from a hand's width to a stadium's, in three groups far apart
+// (one on negative coordinates), drifting through each other and past a few fixed volumes: every
+// overlap is a report, whichever cells the two stand in and however wide they are.
+TEST(FastPath, VolumesOfEverySizeScatteredFarApartMeetAsInTheSolver) {
+  Both w;
+  std::mt19937 random(7);
+  auto between = [&](float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(random); };
+  const glm::vec3 groups[] = {{0.0f, 0.0f, 0.0f}, {-3000.0f, 0.0f, 1700.0f}, {2500.0f, 0.0f, -2200.0f}};
+  struct Drifter {
+    BodyId id;
+    glm::vec3 at, velocity;
+  };
+  std::vector<Drifter> drifters;
+  for (const glm::vec3& g : groups) {
+    for (int i = 0; i < 40; ++i) {
+      // Mostly sizes below a cell, some over several cells, now and then one over a great many.
+      const float size = i % 13 == 0 ? between(20.0f, 60.0f) : i % 4 == 0 ? between(1.5f, 6.0f) : between(0.1f, 0.9f);
+      ShapeDesc shape = i % 3 == 0   ? box({size, between(0.2f, 2.0f), between(0.2f, 1.0f) * size})
+                        : i % 3 == 1 ? sphere(size)
+                                     : capsule(size, 2.0f * size + between(0.0f, 3.0f));
+      const glm::vec3 at = g + glm::vec3(between(-25.0f, 25.0f), between(-1.0f, 1.0f), between(-25.0f, 25.0f));
+      const glm::quat turn =
+          glm::angleAxis(between(0.0f, 3.0f), glm::normalize(glm::vec3(between(-1, 1), 1, between(-1, 1))));
+      const BodyId id = w.add(floating(body(shape, BodyKind::Kinematic, true)), at, turn);
+      drifters.push_back({id, at, {between(-0.3f, 0.3f), between(-0.02f, 0.02f), between(-0.3f, 0.3f)}});
+    }
+    w.add(body(box({8.0f, 1.0f, 0.5f}), BodyKind::Static), g + glm::vec3(0.0f, 0.0f, 10.0f));
+    w.add(body(sphere(4.0f), BodyKind::Static, true), g + glm::vec3(-12.0f, 0.0f, -6.0f));
+  }
+  EXPECT_TRUE(w.run(120, [&](int) {
+    for (Drifter& d : drifters) {
+      d.at += d.velocity;
+      w.move(d.id, d.at, w.plain.rotation(d.id));
+    }
+  }));
+  EXPECT_GT(w.events, 2000u) << "the volumes should meet often";
 }
 
 TEST(FastPath, AJumpAndACannonBallGoThroughTheSolverAndComeBack) {

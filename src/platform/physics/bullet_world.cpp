@@ -25,8 +25,8 @@
 
 #include "platform/physics.h"
 #include "platform/physics/contact_tracker.h"
+#include "platform/physics/mover_grid.h"
 #include "platform/physics/narrowphase.h"
-#include "platform/physics/spatial_hash.h"
 
 namespace crowdrun {
 
@@ -122,10 +122,9 @@ struct Body {
   // Fast path: `fast` marks a dynamic body answered by our own tests, outside Bullet's world.
   bool inBullet = false;
   bool fast = false;
-  bool needsBullet = false;                // given motion or pushed: goes to Bullet at the next step
-  bool supported = false, pushed = false;  // this step's findings for a fast body
-  int restingSteps = 0;                    // simulated and at rest this many steps in a row
-  std::size_t slot = 0;                    // in Impl::list
+  bool needsBullet = false;  // given motion or pushed: goes to Bullet at the next step
+  int restingSteps = 0;      // simulated and at rest this many steps in a row
+  std::size_t slot = 0;      // in Impl::list
   physics_detail::PlacedShape placed;
   physics_detail::Aabb bounds;
   btVector3 inertia{0, 0, 0};
@@ -155,10 +154,9 @@ struct Body {
 
 Body* bodyOf(const btCollisionObject* o) { return static_cast<Body*>(o->getUserPointer()); }
 
-bool reported(const Body& x, const Body& y) {
-  const bool xStatic = x.currentKind() == BodyKind::Static, yStatic = y.currentKind() == BodyKind::Static;
-  if (x.desc.trigger || y.desc.trigger) return !(xStatic && yStatic);
-  return x.dynamicNow() || y.dynamicNow();
+bool reported(BodyKind x, bool xTrigger, BodyKind y, bool yTrigger) {
+  if (xTrigger || yTrigger) return !(x == BodyKind::Static && y == BodyKind::Static);
+  return x == BodyKind::Dynamic || y == BodyKind::Dynamic;
 }
 
 // Mass 0 makes Bullet flag the body static; a kinematic body must carry the kinematic flag only,
@@ -262,19 +260,32 @@ struct PhysicsWorld::Impl {
   std::vector<ContactEvent> events;
 
   // The fast path's state: every body in a list (in the order added, the last moved into a
-  // removed one's place), the static bodies' grid (rebuilt when one changes) and the moving
-  // ones' grid (rebuilt every step), and the step's scratch lists.
+  // removed one's place), the enabled static bodies (placed again when one changes) and the
+  // moving ones' grid (rebuilt every step), and the step's scratch lists.
   std::vector<Body*> list;
   std::vector<Body*> byId;  // indexed by id, null once removed
-  // Static bodies too large for the fine grid (a track, its edges) go in a coarse one.
-  physics_detail::SpatialHash statics, coarseStatics{64.0f, 4096}, movers;
+  std::vector<Body*> statics;
+  physics_detail::MoverGrid movers;
   bool staticsStale = true;
-  std::vector<Body*> askers;  // kinematic and fast dynamic bodies, this step
-  std::vector<Body*> solved;  // dynamic bodies in Bullet, this step
+  glm::vec3 up{0.0f, 1.0f, 0.0f};  // against gravity, this step
+  // A body as the step's tests read it: its shape in the world and what decides its pairs, for
+  // the bodies that ask kept side by side, so that the tests run through memory in order.
+  struct Placed {
+    physics_detail::PlacedShape shape;
+    Body* body = nullptr;
+    BodyId id = 0;
+    BodyKind kind = BodyKind::Static;
+    bool trigger = false, restarted = false;
+    bool supported = false, pushed = false;  // a fast body's findings this step
+    bool toBullet = false;                   // a fast body that went to Bullet this step
+  };
+  std::vector<Placed> askers;  // kinematic and fast dynamic bodies, this step
+  std::vector<Body*> solved;   // dynamic bodies in Bullet, this step
+  static constexpr std::uint32_t kNotAsker = 0xffffffffu;
   struct Found {
-    Body* x = nullptr;
-    Body* y = nullptr;
-    bool trigger = false;
+    std::uint32_t x = kNotAsker, y = kNotAsker;  // the askers, if they are
+    BodyId a = 0, b = 0;
+    bool trigger = false, restarted = false;
     physics_detail::ShapeContact contact;
   };
   std::vector<Found> found;
@@ -396,7 +407,7 @@ struct PhysicsWorld::Impl {
       if (points == 0) continue;
       const Body* b0 = bodyOf(m->getBody0());
       const Body* b1 = bodyOf(m->getBody1());
-      if (!reported(*b0, *b1)) continue;
+      if (!reported(b0->currentKind(), b0->desc.trigger, b1->currentKind(), b1->desc.trigger)) continue;
       const bool trigger = b0->desc.trigger || b1->desc.trigger;
       const float margin = trigger ? kTriggerContactMargin : kSolidContactMargin;
       int deepest = -1;
@@ -438,23 +449,39 @@ struct PhysicsWorld::Impl {
 
   // ---- the fast path ----
 
-  static void placeFromRigid(Body& b) {
+  static physics_detail::PlacedShape placeOf(const Body& b) {
     const btTransform& t = b.rigid->getWorldTransform();
-    b.placed = physics_detail::place(b.desc.shape, toGlm(t.getOrigin()), toGlm(t.getRotation()));
-    b.bounds = physics_detail::boundsOf(b.placed);
-    // Room for the solid margin, so that boxes meeting in the grid cover every pair in reach.
-    b.bounds.lo -= glm::vec3(kSolidContactMargin);
-    b.bounds.hi += glm::vec3(kSolidContactMargin);
+    return physics_detail::place(b.desc.shape, toGlm(t.getOrigin()), toGlm(t.getRotation()));
+  }
+  // Room for the solid margin, so that boxes meeting in the grid cover every pair in reach.
+  static physics_detail::Aabb boundsOf(const physics_detail::PlacedShape& shape) {
+    physics_detail::Aabb box = physics_detail::boundsOf(shape);
+    box.lo -= glm::vec3(kSolidContactMargin);
+    box.hi += glm::vec3(kSolidContactMargin);
+    return box;
+  }
+  static void placeFromRigid(Body& b) {
+    b.placed = placeOf(b);
+    b.bounds = boundsOf(b.placed);
+  }
+  static Placed placedOf(Body& b, const physics_detail::PlacedShape& shape) {
+    Placed p;
+    p.shape = shape;
+    p.body = &b;
+    p.id = b.id;
+    p.kind = b.currentKind();
+    p.trigger = b.desc.trigger;
+    p.restarted = b.restarted;
+    return p;
   }
 
   void refreshStatics() {
     if (!staticsStale) return;
     statics.clear();
-    coarseStatics.clear();
     for (Body* b : list) {
       if (!b->enabled || b->currentKind() != BodyKind::Static) continue;
       placeFromRigid(*b);
-      (statics.large(b->bounds) ? coarseStatics : statics).insert(b->bounds, b);
+      statics.push_back(b);
     }
     staticsStale = false;
   }
@@ -463,31 +490,33 @@ struct PhysicsWorld::Impl {
 
   // A body that would not stay put under gravity on flat ground: one free to turn that stands
   // neither on a box's face nor upright on a capsule's end.
-  bool tips(const Body& b) const {
+  bool tips(const Body& b, const physics_detail::PlacedShape& placed) const {
     if (b.desc.freezeRotation || b.desc.shape.kind == ShapeKind::Sphere) return false;
-    const glm::vec3 up = -glm::normalize(gravity);
-    auto upright = [&](int axis) { return std::abs(glm::dot(b.placed.axes[axis], up)) >= 0.9999f; };
+    auto upright = [&](int axis) { return std::abs(glm::dot(placed.axes[axis], up)) >= 0.9999f; };
     if (b.desc.shape.kind == ShapeKind::Capsule) return !upright(1);
     return !(upright(0) || upright(1) || upright(2));
   }
 
   // One pair's test; what a touching solid pair means for the resting of its dynamic bodies.
-  bool test(Body& x, Body& y, Found& out) {
-    if (!reported(x, y)) return false;
-    const bool trigger = x.desc.trigger || y.desc.trigger;
+  bool test(Placed& x, Placed& y, Found& out) {
+    if (!reported(x.kind, x.trigger, y.kind, y.trigger)) return false;
+    const bool trigger = x.trigger || y.trigger;
     const float margin = trigger ? kTriggerContactMargin : kSolidContactMargin;
-    const physics_detail::ShapeContact c = physics_detail::contact(x.placed, y.placed);
+    const physics_detail::ShapeContact c = physics_detail::contact(x.shape, y.shape);
     if (!(c.distance <= margin)) return false;
-    out = {&x, &y, trigger, c};
+    out.a = x.id;
+    out.b = y.id;
+    out.trigger = trigger;
+    out.restarted = x.restarted || y.restarted;
+    out.contact = c;
     if (!trigger) {
-      const glm::vec3 up = glm::dot(gravity, gravity) > 0.0f ? -glm::normalize(gravity) : glm::vec3(0, 1, 0);
-      auto rest = [&](Body& self, const Body& other, glm::vec3 normalToSelf) {
-        if (!self.dynamicNow()) return;
+      auto rest = [&](Placed& self, const Placed& other, glm::vec3 normalToSelf) {
+        if (self.kind != BodyKind::Dynamic) return;
         // Bullet's solver parts two dynamic bodies at any overlap; the ground holds a body the
         // game keeps at its height within the slop.
-        if (c.distance < (other.currentKind() == BodyKind::Static ? -kRestingSlop : -kOverlapSlop)) {
+        if (c.distance < (other.kind == BodyKind::Static ? -kRestingSlop : -kOverlapSlop)) {
           self.pushed = true;
-        } else if (!other.dynamicNow() && glm::dot(normalToSelf, up) >= kGroundCosine) {
+        } else if (other.kind != BodyKind::Dynamic && glm::dot(normalToSelf, up) >= kGroundCosine) {
           self.supported = true;
         }
       };
@@ -498,92 +527,100 @@ struct PhysicsWorld::Impl {
   }
 
   void stepFast(float dt) {
-    using physics_detail::SpatialHash;
     refreshStatics();
+    up = glm::dot(gravity, gravity) > 0.0f ? -glm::normalize(gravity) : glm::vec3(0, 1, 0);
 
     // The bodies that ask: kinematic ones and fast dynamic ones, which keep still through the
     // step, so their pairs are found before it.
     movers.clear();
     askers.clear();
+    bool anySolved = false;  // a dynamic body in Bullet
     for (Body* b : list) {
       if (!b->enabled || b->currentKind() == BodyKind::Static) continue;
-      if (b->dynamicNow() && !b->fast) continue;
-      placeFromRigid(*b);
-      b->supported = false;
-      b->pushed = false;
-      movers.insert(b->bounds, b);
-      askers.push_back(b);
+      if (b->dynamicNow() && !b->fast) {
+        anySolved = true;
+        continue;
+      }
+      const physics_detail::PlacedShape shape = placeOf(*b);
+      movers.add(boundsOf(shape), static_cast<std::uint32_t>(askers.size()));
+      askers.push_back(placedOf(*b, shape));
     }
+    movers.build();
     found.clear();
     Found f;
-    for (Body* q : askers) {
-      for (const SpatialHash* grid : {&statics, &coarseStatics})
-        grid->query(q->bounds, [&](void* item, const SpatialHash::Cell* cell) {
-          Body* s = static_cast<Body*>(item);
-          if (!physics_detail::overlaps(q->bounds, s->bounds, 0.0f)) return;
-          if (cell && !grid->firstShared(q->bounds, s->bounds, *cell)) return;
-          if (test(*q, *s, f)) found.push_back(f);
+    // Each pair from its lower id, as the full solver's reports have them.
+    movers.pairs([&](std::uint32_t i, std::uint32_t j) {
+      if (askers[i].id > askers[j].id) std::swap(i, j);
+      if (!test(askers[i], askers[j], f)) return;
+      f.x = i;
+      f.y = j;
+      found.push_back(f);
+    });
+    if (!movers.empty())
+      for (Body* s : statics) {
+        if (!physics_detail::overlaps(s->bounds, movers.bounds(), 0.0f)) continue;
+        Placed sp = placedOf(*s, s->placed);
+        movers.query(s->bounds, [&](std::uint32_t i) {
+          if (!test(askers[i], sp, f)) return;
+          f.x = i;
+          f.y = kNotAsker;
+          found.push_back(f);
         });
-      movers.query(q->bounds, [&](void* item, const SpatialHash::Cell* cell) {
-        Body* m = static_cast<Body*>(item);
-        if (m->id <= q->id) return;  // each pair from its lower id
-        if (!physics_detail::overlaps(q->bounds, m->bounds, 0.0f)) return;
-        if (cell && !movers.firstShared(q->bounds, m->bounds, *cell)) return;
-        if (test(*q, *m, f)) found.push_back(f);
-      });
-    }
+      }
 
     // Fast bodies within reach of a solid body Bullet moves go to Bullet with it, so the two
     // push each other as they would there.
-    for (Body* b : list) {
-      if (!b->enabled || !b->dynamicNow() || b->fast || b->desc.trigger) continue;
-      placeFromRigid(*b);
-      const btVector3& v = b->rigid->getLinearVelocity();
-      const float reach = (v.length() + glm::length(gravity) * dt) * dt + 2.0f * kSolidContactMargin;
-      physics_detail::Aabb swept = b->bounds;
-      swept.lo -= glm::vec3(reach);
-      swept.hi += glm::vec3(reach);
-      movers.query(swept, [&](void* item, const SpatialHash::Cell*) {
-        Body* m = static_cast<Body*>(item);
-        if (m->fast && m->dynamicNow() && !m->desc.trigger && physics_detail::overlaps(swept, m->bounds, 0.0f))
-          m->needsBullet = true;
-      });
-    }
+    if (anySolved)
+      for (Body* b : list) {
+        if (!b->enabled || !b->dynamicNow() || b->fast || b->desc.trigger) continue;
+        placeFromRigid(*b);
+        const btVector3& v = b->rigid->getLinearVelocity();
+        const float reach = (v.length() + glm::length(gravity) * dt) * dt + 2.0f * kSolidContactMargin;
+        physics_detail::Aabb swept = b->bounds;
+        swept.lo -= glm::vec3(reach);
+        swept.hi += glm::vec3(reach);
+        movers.query(swept, [&](std::uint32_t i) {
+          if (askers[i].kind == BodyKind::Dynamic && !askers[i].trigger) askers[i].body->needsBullet = true;
+        });
+      }
 
     // Fast bodies that will not keep still this step go to Bullet, from where they are.
-    for (Body* q : askers) {
-      if (!q->fast) continue;
-      const bool falls = fallsUnderGravity(*q) && (!q->supported || tips(*q));
-      if (q->needsBullet || q->pushed || falls) handToBullet(*q);
+    for (Placed& q : askers) {
+      Body& b = *q.body;
+      if (!b.fast) continue;
+      const bool falls = fallsUnderGravity(b) && (!q.supported || tips(b, q.shape));
+      if (b.needsBullet || q.pushed || falls) {
+        handToBullet(b);
+        q.toBullet = true;
+        anySolved = true;
+      }
     }
 
     solved.clear();
-    for (Body* b : list)
-      if (b->enabled && b->dynamicNow() && !b->fast) solved.push_back(b);
+    if (anySolved)
+      for (Body* b : list)
+        if (b->enabled && b->dynamicNow() && !b->fast) solved.push_back(b);
     if (!solved.empty()) bulletStep(dt);
 
     tracker.begin();
     // Pairs with a body that has just gone to Bullet are found again below or by Bullet.
     for (const Found& t : found) {
-      if (!t.x->fast && t.x->dynamicNow()) continue;
-      if (!t.y->fast && t.y->dynamicNow()) continue;
-      tracker.touch(t.x->id, t.y->id, t.trigger, t.x->restarted || t.y->restarted, t.contact.distance, t.contact.normal,
-                    t.contact.point);
+      if (t.x != kNotAsker && askers[t.x].toBullet) continue;
+      if (t.y != kNotAsker && askers[t.y].toBullet) continue;
+      tracker.touch(t.a, t.b, t.trigger, t.restarted, t.contact.distance, t.contact.normal, t.contact.point);
     }
     if (!solved.empty()) collectBulletContacts();
     // Bullet's bodies against ours: Bullet knows the static and kinematic ones, not the fast ones.
     for (Body* s : solved) {
       placeFromRigid(*s);
-      movers.query(s->bounds, [&](void* item, const SpatialHash::Cell* cell) {
-        Body* m = static_cast<Body*>(item);
-        if (!m->fast || !m->dynamicNow()) return;
-        if (!physics_detail::overlaps(s->bounds, m->bounds, 0.0f)) return;
-        if (cell && !movers.firstShared(s->bounds, m->bounds, *cell)) return;
-        if (!test(*s, *m, f)) return;
+      Placed sp = placedOf(*s, s->placed);
+      movers.query(s->bounds, [&](std::uint32_t i) {
+        Placed& m = askers[i];
+        if (m.kind != BodyKind::Dynamic || m.toBullet) return;
+        if (!test(sp, m, f)) return;
         // Bullet would have pushed it: from the next step on, it moves with Bullet's bodies.
-        if (!f.trigger && f.contact.distance < -kOverlapSlop) m->needsBullet = true;
-        tracker.touch(s->id, m->id, f.trigger, s->restarted || m->restarted, f.contact.distance, f.contact.normal,
-                      f.contact.point);
+        if (!f.trigger && f.contact.distance < -kOverlapSlop) m.body->needsBullet = true;
+        tracker.touch(f.a, f.b, f.trigger, f.restarted, f.contact.distance, f.contact.normal, f.contact.point);
       });
     }
     tracker.finish(events);
