@@ -161,7 +161,16 @@ void Scene::pushTransforms() {
 }
 
 void Scene::pullTransforms() {
-  for (GameObject* o : bodyObjects_) {
+  // Only the objects of bodies the step moved, in creation order as the full list has them: the
+  // world leaves every other body where the last push put it.
+  const std::vector<BodyId>& moved = physics_->moved();
+  std::vector<GameObject*>& objects = pulling_;
+  objects.clear();
+  for (BodyId id : moved)
+    if (GameObject* o = ownerOf(id)) objects.push_back(o);
+  std::sort(objects.begin(), objects.end(), [](const GameObject* a, const GameObject* b) { return a->id() < b->id(); });
+  objects.erase(std::unique(objects.begin(), objects.end()), objects.end());
+  for (GameObject* o : objects) {
     RigidBody* rb = o->rigidBody_.get();
     if (!rb || rb->kinematic_ || !o->activeInHierarchy_) continue;
     const BodyId main = mainBodyOf(*o);

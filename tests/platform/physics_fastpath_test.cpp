@@ -325,6 +325,47 @@ TEST(FastPath, BodiesSwitchedRemovedRebuiltAndTurnedKinematicMidRun) {
   }));
 }
 
+// What the scene reads back after a step: the bodies the step moved, and every other body where
+// it was last put, also one put somewhere while switched off and one turned kinematic there.
+TEST(FastPath, TheStepNamesTheBodiesItMovedAndLeavesTheRestWhereTheyWerePut) {
+  Both w;
+  ground(w);
+  const auto members = crowd(w, 3, 1);
+  const BodyId gate = w.add(body(box({1.0f, 2.0f, 1.0f}), BodyKind::Static, true), {0.0f, 1.0f, 20.0f});
+  ASSERT_TRUE(w.step());
+  EXPECT_TRUE(w.fast.moved().empty()) << "members standing on the fast path are not moved by the step";
+  EXPECT_EQ(w.plain.moved().size(), members.size()) << "the full solver moves every dynamic body";
+
+  const glm::quat turned = glm::angleAxis(0.8f, glm::vec3(0.0f, 1.0f, 0.0f));
+  w.move(members[0], {-1.0f, 1.0f, 2.0f}, turned);
+  w.each([&](PhysicsWorld& x) {
+    x.setEnabled(members[1], false);
+    x.setTransform(members[1], {0.0f, 1.0f, 20.0f}, kIdentity);  // into the gate while switched off
+    x.setTransform(members[2], {1.0f, 1.0f, 3.0f}, turned);
+    x.setKinematic(members[2], true);
+    x.addForce(members[2], {0.0f, 5.0f, 0.0f}, ForceMode::Impulse);  // ignored: kinematic now
+  });
+  ASSERT_TRUE(w.step());
+  EXPECT_TRUE(w.fast.moved().empty());
+  for (BodyId m : members) {
+    EXPECT_EQ(w.fast.position(m), w.plain.position(m)) << "body " << m;
+    EXPECT_GT(std::abs(glm::dot(w.fast.rotation(m), w.plain.rotation(m))), 0.99999f) << "body " << m;
+  }
+  EXPECT_EQ(w.fast.position(members[0]), glm::vec3(-1.0f, 1.0f, 2.0f));
+
+  w.each([&](PhysicsWorld& x) { x.setEnabled(members[1], true); });
+  ASSERT_TRUE(w.step());
+  bool inGate = false;
+  for (const ContactEvent& e : w.fast.events()) inGate = inGate || (e.a == members[1] && e.b == gate);
+  EXPECT_TRUE(inGate) << "switched back on where it was put, in the gate";
+
+  w.each([&](PhysicsWorld& x) { x.addForce(members[0], {0.0f, 4.0f, 0.0f}, ForceMode::Impulse); });
+  ASSERT_TRUE(w.step());
+  EXPECT_EQ(w.fast.moved(), std::vector<BodyId>{members[0]}) << "a jump is simulated, and moved";
+  w.expectSamePlace(members[0], 1e-4f);
+  EXPECT_GT(w.fast.position(members[0]).y, 1.0f);
+}
+
 TEST(FastPath, RaysMeetBodiesOnTheFastPath) {
   Both w;
   ground(w);

@@ -8,8 +8,10 @@
 // rest meet in a grid of our own with exact shape tests (FastContacts below), and a dynamic body
 // switches between the two as it starts and stops moving, keeping its btRigidBody as its state.
 //
-// Bodies carry no motion state: their transform lives in the btRigidBody alone, so a teleport
-// sets the world and interpolation transforms and Bullet infers no velocity from it.
+// Bodies carry no motion state: their transform lives in the btRigidBody, so a teleport sets the
+// world and interpolation transforms and Bullet infers no velocity from it. A body outside
+// Bullet's world (on the fast path, or switched off) keeps where it was last put as it was given
+// and hands it to its btRigidBody only when something reads it there.
 
 #include <algorithm>
 #include <cassert>
@@ -114,6 +116,10 @@ std::unique_ptr<btCollisionShape> makeShape(const ShapeDesc& s) {
 
 struct Body {
   BodyId id = 0;
+  // Where the game last put a body outside Bullet's world, when its btRigidBody is behind.
+  bool pending = false;
+  glm::vec3 pendingPosition{0.0f};
+  glm::quat pendingRotation{1.0f, 0.0f, 0.0f, 0.0f};
   BodyDesc desc;
   bool kinematicNow = false;
   bool enabled = true;
@@ -201,6 +207,7 @@ struct NearestSolidRay : btCollisionWorld::ClosestRayResultCallback {
 // Builds the Bullet side of `body` from `desc`; the body is not in the world yet.
 void buildBody(Body& body, const BodyDesc& desc, glm::vec3 position, glm::quat rotation) {
   body.desc = desc;
+  body.pending = false;
   body.kinematicNow = desc.kind == BodyKind::Kinematic;
   body.inertia = btVector3(0, 0, 0);
   body.rigid.reset();
@@ -258,6 +265,7 @@ struct PhysicsWorld::Impl {
   bool aabbsStale = false;            // a moving body was teleported since the last step
   physics_detail::ContactTracker tracker;
   std::vector<ContactEvent> events;
+  std::vector<BodyId> moved;
 
   // The fast path's state: every body in a list (in the order added, the last moved into a
   // removed one's place), the enabled static bodies (placed again when one changes) and the
@@ -306,8 +314,20 @@ struct PhysicsWorld::Impl {
   // Where an enabled body belongs: Bullet's world, unless it is a dynamic body on our path.
   bool belongsInBullet(const Body& b) const { return !(b.fast && b.dynamicNow()); }
 
+  // The body's btRigidBody brought up to where the game last put it.
+  static void commit(Body& b) {
+    if (!b.pending) return;
+    btRigidBody& rb = *b.rigid;
+    const btTransform t = transformOf(b.pendingPosition, b.pendingRotation);
+    rb.setWorldTransform(t);
+    rb.setInterpolationWorldTransform(t);
+    rb.activate();
+    b.pending = false;
+  }
+
   void attach(Body& b) {
     if (b.inBullet) return;
+    commit(b);
     world.addRigidBody(b.rigid.get(), b.group(), maskOf(b.group(), options.fastPath));
     b.inBullet = true;
   }
@@ -450,6 +470,7 @@ struct PhysicsWorld::Impl {
   // ---- the fast path ----
 
   static physics_detail::PlacedShape placeOf(const Body& b) {
+    if (b.pending) return physics_detail::place(b.desc.shape, b.pendingPosition, b.pendingRotation);
     const btTransform& t = b.rigid->getWorldTransform();
     return physics_detail::place(b.desc.shape, toGlm(t.getOrigin()), toGlm(t.getRotation()));
   }
@@ -777,6 +798,15 @@ void PhysicsWorld::setTransform(BodyId id, glm::vec3 position, glm::quat rotatio
   Impl& w = *impl_;
   Body* b = w.find(id);
   if (b == nullptr) return;
+  if (!b->inBullet) {
+    // Switched off, or a dynamic body on the fast path: nothing in Bullet reads it meanwhile.
+    const float length2 = glm::dot(rotation, rotation);
+    assert(length2 > 1e-12f && "rotation must be a non-zero quaternion");
+    b->pending = true;
+    b->pendingPosition = position;
+    b->pendingRotation = length2 > 1e-12f ? rotation : glm::quat(1.0f, 0.0f, 0.0f, 0.0f);
+    return;
+  }
   btRigidBody& rb = *b->rigid;
   const btTransform t = transformOf(position, rotation);
 
@@ -785,7 +815,6 @@ void PhysicsWorld::setTransform(BodyId id, glm::vec3 position, glm::quat rotatio
   rb.setWorldTransform(t);
   rb.setInterpolationWorldTransform(t);
   rb.activate();
-  if (!b->inBullet) return;  // switched off, or a dynamic body on the fast path
 
   if (b->currentKind() == BodyKind::Static) {
     // Whatever rested on it may now hang in the air: the next step wakes its partners first.
@@ -798,13 +827,17 @@ void PhysicsWorld::setTransform(BodyId id, glm::vec3 position, glm::quat rotatio
 }
 
 glm::vec3 PhysicsWorld::position(BodyId id) const {
-  const Body* b = impl_->find(id);
-  return b == nullptr ? glm::vec3(0.0f) : toGlm(b->rigid->getWorldTransform().getOrigin());
+  Body* b = impl_->find(id);
+  if (b == nullptr) return glm::vec3(0.0f);
+  Impl::commit(*b);
+  return toGlm(b->rigid->getWorldTransform().getOrigin());
 }
 
 glm::quat PhysicsWorld::rotation(BodyId id) const {
-  const Body* b = impl_->find(id);
-  return b == nullptr ? glm::quat(1.0f, 0.0f, 0.0f, 0.0f) : toGlm(b->rigid->getWorldTransform().getRotation());
+  Body* b = impl_->find(id);
+  if (b == nullptr) return glm::quat(1.0f, 0.0f, 0.0f, 0.0f);
+  Impl::commit(*b);
+  return toGlm(b->rigid->getWorldTransform().getRotation());
 }
 
 glm::vec3 PhysicsWorld::velocity(BodyId id) const {
@@ -854,8 +887,9 @@ void PhysicsWorld::addForce(BodyId id, glm::vec3 worldVector, ForceMode mode) {
 }
 
 void PhysicsWorld::addRelativeForce(BodyId id, glm::vec3 localVector, ForceMode mode) {
-  const Body* b = impl_->find(id);
+  Body* b = impl_->find(id);
   if (b == nullptr) return;
+  Impl::commit(*b);
   addForce(id, toGlm(b->rigid->getWorldTransform().getBasis() * toBt(localVector)), mode);
 }
 
@@ -880,9 +914,13 @@ void PhysicsWorld::step(float dt) {
   assert(dt > 0.0f && std::isfinite(dt) && "a physics step needs a positive duration");
   if (!(dt > 0.0f) || !std::isfinite(dt)) return;
 
+  w.moved.clear();
   if (w.options.fastPath) {
     w.stepFast(dt);
+    for (const Body* b : w.solved) w.moved.push_back(b->id);
   } else {
+    for (const Body* b : w.list)
+      if (b->inBullet && b->dynamicNow()) w.moved.push_back(b->id);
     w.bulletStep(dt);
     w.tracker.begin();
     w.collectBulletContacts();
@@ -894,6 +932,8 @@ void PhysicsWorld::step(float dt) {
 }
 
 const std::vector<ContactEvent>& PhysicsWorld::events() const { return impl_->events; }
+
+const std::vector<BodyId>& PhysicsWorld::moved() const { return impl_->moved; }
 
 std::optional<RayHit> PhysicsWorld::raycast(glm::vec3 origin, glm::vec3 direction, float maxDistance,
                                             BodyId ignore) const {
@@ -922,8 +962,9 @@ std::optional<RayHit> PhysicsWorld::raycast(glm::vec3 origin, glm::vec3 directio
   w.world.rayTest(from, to, ray);
   // Bodies on the fast path are outside Bullet's world: the same test, one by one.
   const btTransform rayFrom(btQuaternion::getIdentity(), from), rayTo(btQuaternion::getIdentity(), to);
-  for (const Body* b : w.list) {
+  for (Body* b : w.list) {
     if (!b->enabled || b->inBullet || b->desc.trigger || b->rigid.get() == ignored) continue;
+    Impl::commit(*b);
     btCollisionWorld::rayTestSingle(rayFrom, rayTo, b->rigid.get(), b->rigid->getCollisionShape(),
                                     b->rigid->getWorldTransform(), ray);
   }
