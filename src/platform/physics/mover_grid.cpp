@@ -15,17 +15,17 @@ constexpr std::uint32_t kDigits = 1u << kDigitBits;
 MoverGrid::MoverGrid(float cellSize) : inverseCell_(1.0f / cellSize), counts_(kDigits, 0) {}
 
 void MoverGrid::clear() {
+  added_.clear();
   boxes_.clear();
   items_.clear();
   cells_.clear();
   large_.clear();
-  cellX_.clear();
-  cellZ_.clear();
 }
 
 std::int32_t MoverGrid::cellOf(float v) const {
-  const float c = std::floor(v * inverseCell_);
-  return static_cast<std::int32_t>(std::clamp(c, -1.0e9f, 1.0e9f));
+  const float c = std::clamp(v * inverseCell_, -1.0e9f, 1.0e9f);
+  const auto i = static_cast<std::int32_t>(c);  // towards zero; one less below it
+  return i - (c < static_cast<float>(i) ? 1 : 0);
 }
 
 void MoverGrid::add(const Aabb& box, std::uint32_t item) {
@@ -40,28 +40,34 @@ void MoverGrid::add(const Aabb& box, std::uint32_t item) {
     large_.push_back({box, item});
     return;
   }
-  boxes_.push_back(box);
-  items_.push_back(item);
-  cellX_.push_back(x);
-  cellZ_.push_back(z);
+  added_.push_back({box, item, x, z});
 }
 
 void MoverGrid::build() {
   cells_.clear();
-  const std::size_t n = boxes_.size();
+  const std::size_t n = added_.size();
+  boxes_.resize(n);
+  items_.resize(n);
   if (n == 0) return;
-  originX_ = *std::min_element(cellX_.begin(), cellX_.end());
-  originZ_ = *std::min_element(cellZ_.begin(), cellZ_.end());
-  width_ = std::int64_t(*std::max_element(cellX_.begin(), cellX_.end())) - originX_;
-  depth_ = std::int64_t(*std::max_element(cellZ_.begin(), cellZ_.end())) - originZ_;
+  std::int32_t loX = added_[0].x, hiX = loX, loZ = added_[0].z, hiZ = loZ;
+  for (const Added& a : added_) {
+    loX = std::min(loX, a.x);
+    hiX = std::max(hiX, a.x);
+    loZ = std::min(loZ, a.z);
+    hiZ = std::max(hiZ, a.z);
+  }
+  originX_ = loX;
+  originZ_ = loZ;
+  width_ = std::int64_t(hiX) - loX;
+  depth_ = std::int64_t(hiZ) - loZ;
   const int xBits = std::bit_width(static_cast<std::uint64_t>(width_));
   const int bits = xBits + std::bit_width(static_cast<std::uint64_t>(depth_));
 
   keys_.resize(n);
   order_.resize(n);
   for (std::size_t i = 0; i < n; ++i) {
-    keys_[i] =
-        (static_cast<std::uint64_t>(cellZ_[i] - originZ_) << xBits) | static_cast<std::uint64_t>(cellX_[i] - originX_);
+    keys_[i] = (static_cast<std::uint64_t>(std::int64_t(added_[i].z) - loZ) << xBits) |
+               static_cast<std::uint64_t>(std::int64_t(added_[i].x) - loX);
     order_[i] = static_cast<std::uint32_t>(i);
   }
   // Least significant digit first: each pass is stable, so the items of a cell keep the order
@@ -81,20 +87,15 @@ void MoverGrid::build() {
     std::swap(keys_, keysOut_);
     std::swap(order_, orderOut_);
   }
-  boxesOut_.resize(n);
-  itemsOut_.resize(n);
-  for (std::size_t i = 0; i < n; ++i) {
-    boxesOut_[i] = boxes_[order_[i]];
-    itemsOut_[i] = items_[order_[i]];
-  }
-  std::swap(boxes_, boxesOut_);
-  std::swap(items_, itemsOut_);
-
   const std::uint64_t xMask = (std::uint64_t(1) << xBits) - 1;
-  for (std::size_t i = 0; i < n; ++i)
+  for (std::size_t i = 0; i < n; ++i) {
+    const Added& a = added_[order_[i]];
+    boxes_[i] = a.box;
+    items_[i] = a.item;
     if (i == 0 || keys_[i] != keys_[i - 1])
       cells_.push_back({static_cast<std::int32_t>(keys_[i] & xMask), static_cast<std::int32_t>(keys_[i] >> xBits),
                         static_cast<std::uint32_t>(i)});
+  }
 }
 
 }  // namespace crowdrun::physics_detail

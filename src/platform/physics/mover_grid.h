@@ -28,7 +28,7 @@ class MoverGrid {
   // Sorts what was added; call after the last add and before sweeping or querying.
   void build();
 
-  bool empty() const { return boxes_.empty() && large_.empty(); }
+  bool empty() const { return added_.empty() && large_.empty(); }
   // The box around every item added (meaningless when empty).
   const Aabb& bounds() const { return bounds_; }
 
@@ -127,16 +127,19 @@ class MoverGrid {
   Aabb bounds_;
   std::int32_t originX_ = 0, originZ_ = 0;  // the lowest cell in use along x and along z
   std::int64_t width_ = 0, depth_ = 0;      // cells in use span x = 0 .. width_ and z = 0 .. depth_
-  std::vector<Aabb> boxes_;                 // the items filed in cells, sorted by cell once built
+  struct Added {
+    Aabb box;
+    std::uint32_t item = 0;
+    std::int32_t x = 0, z = 0;  // its cell
+  };
+  std::vector<Added> added_;  // the items filed in cells, as added
+  std::vector<Aabb> boxes_;   // and sorted by cell, once built
   std::vector<std::uint32_t> items_;
   std::vector<Cell> cells_;  // the cells holding items, by (z, x)
   std::vector<Large> large_;
-  // The sort's scratch: each item's cell and key, and the other side of each pass.
-  std::vector<std::int32_t> cellX_, cellZ_;
+  // The sort's scratch: each item's key and place in added_, two of each.
   std::vector<std::uint64_t> keys_, keysOut_;
   std::vector<std::uint32_t> order_, orderOut_;
-  std::vector<Aabb> boxesOut_;
-  std::vector<std::uint32_t> itemsOut_;
   std::vector<std::uint32_t> counts_;
 };
 
