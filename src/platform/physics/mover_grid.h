@@ -109,10 +109,12 @@ class MoverGrid {
       for (std::uint32_t i = cells_[k].start, end = endOf(k); i < end; ++i)
         if (touch(box, boxes_[i])) visit(items_[i]);
     };
-    if (z1 - z0 + 1 > static_cast<std::int64_t>(cells_.size() / 8 + 1)) {
-      // More rows than a search for each is worth: every cell in use, once.
-      for (std::size_t k = 0; k < cells_.size(); ++k)
-        if (cells_[k].x >= x0 && cells_[k].x <= x1 && cells_[k].z >= z0 && cells_[k].z <= z1) items(k);
+    const std::int64_t rows = z1 - z0 + 1;
+    if (rows * 2 > depth_ + 1 || rows * 16 > static_cast<std::int64_t>(added_.size())) {
+      // Most of the rows in use, or more than a search in each is worth: every item once, in the
+      // order added.
+      for (const Added& a : added_)
+        if (touch(box, a.box)) visit(a.item);
       return;
     }
     for (std::int64_t z = z0; z <= z1; ++z) {
