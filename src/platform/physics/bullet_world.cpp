@@ -284,8 +284,11 @@ struct PhysicsWorld::Impl {
     BodyId id = 0;
     BodyKind kind = BodyKind::Static;
     bool trigger = false, restarted = false;
-    bool supported = false, pushed = false;  // a fast body's findings this step
-    bool toBullet = false;                   // a fast body that went to Bullet this step
+    // A fast body's: whether it falls when nothing holds it, and would tip over on flat ground;
+    // this step's findings; and whether it goes to Bullet.
+    bool falls = false, tips = false;
+    bool supported = false, pushed = false;
+    bool needsBullet = false, toBullet = false;
   };
   std::vector<Placed> askers;  // kinematic and fast dynamic bodies, this step
   std::vector<Body*> solved;   // dynamic bodies in Bullet, this step
@@ -564,7 +567,12 @@ struct PhysicsWorld::Impl {
       }
       const physics_detail::PlacedShape shape = placeOf(*b);
       movers.add(boundsOf(shape), static_cast<std::uint32_t>(askers.size()));
-      askers.push_back(placedOf(*b, shape));
+      Placed& q = askers.emplace_back(placedOf(*b, shape));
+      if (q.kind == BodyKind::Dynamic) {
+        q.falls = fallsUnderGravity(*b);
+        q.tips = q.falls && tips(*b, shape);
+        q.needsBullet = b->needsBullet;
+      }
     }
     movers.build();
     found.clear();
@@ -601,17 +609,15 @@ struct PhysicsWorld::Impl {
         swept.lo -= glm::vec3(reach);
         swept.hi += glm::vec3(reach);
         movers.query(swept, [&](std::uint32_t i) {
-          if (askers[i].kind == BodyKind::Dynamic && !askers[i].trigger) askers[i].body->needsBullet = true;
+          if (askers[i].kind == BodyKind::Dynamic && !askers[i].trigger) askers[i].needsBullet = true;
         });
       }
 
     // Fast bodies that will not keep still this step go to Bullet, from where they are.
     for (Placed& q : askers) {
-      Body& b = *q.body;
-      if (!b.fast) continue;
-      const bool falls = fallsUnderGravity(b) && (!q.supported || tips(b, q.shape));
-      if (b.needsBullet || q.pushed || falls) {
-        handToBullet(b);
+      if (q.kind != BodyKind::Dynamic) continue;  // the others are kinematic
+      if (q.needsBullet || q.pushed || (q.falls && (!q.supported || q.tips))) {
+        handToBullet(*q.body);
         q.toBullet = true;
         anySolved = true;
       }
