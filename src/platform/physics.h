@@ -134,6 +134,9 @@ class PhysicsWorld {
 
   void step(float dt);                              // exactly one fixed step
   const std::vector<ContactEvent>& events() const;  // the reports of the last step, sorted by (a, b)
+  // The bodies the last step may have moved (the dynamic bodies it simulated), in no particular
+  // order; every other body is where it was last put.
+  const std::vector<BodyId>& moved() const;
 
   PhysicsOptions options() const;
   // Dynamic bodies in the full solver right now (switched-off ones not counted).

@@ -593,6 +593,7 @@ class Scene {
   std::vector<GameObject*> bodyOwners_;
   GameObject* ownerOf(BodyId id) const { return id < bodyOwners_.size() ? bodyOwners_[id] : nullptr; }
   std::vector<GameObject*> bodyObjects_;    // objects with bodies, in creation order
+  std::vector<GameObject*> pulling_;        // objects the last physics step moved, kept for its capacity
   std::vector<GameObject*> cameraObjects_;  // objects with a camera, in creation order
   std::vector<ObjectRef> pendingDestroy_, sweeping_;
   std::vector<std::pair<ObjectRef, double>> delayedDestroy_;

@@ -147,7 +147,17 @@ void Scene::collidersChanged(GameObject& object) {
 }
 
 void Scene::pushTransforms() {
-  for (GameObject* o : bodyObjects_) {
+  constexpr std::size_t kAhead = 8;
+  const std::size_t n = bodyObjects_.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    if (i + kAhead < n) {
+      const GameObject* next = bodyObjects_[i + kAhead];
+      __builtin_prefetch(&next->activeInHierarchy_);
+      __builtin_prefetch(&next->localPosition_);
+      __builtin_prefetch(&next->colliders_);
+      __builtin_prefetch(&next->syncedPosition_);
+    }
+    GameObject* o = bodyObjects_[i];
     if (!o->activeInHierarchy_) continue;
     const Vec3 p = o->position();
     const Quat r = o->rotation();
@@ -161,7 +171,16 @@ void Scene::pushTransforms() {
 }
 
 void Scene::pullTransforms() {
-  for (GameObject* o : bodyObjects_) {
+  // Only the objects of bodies the step moved, in creation order as the full list has them: the
+  // world leaves every other body where the last push put it.
+  const std::vector<BodyId>& moved = physics_->moved();
+  std::vector<GameObject*>& objects = pulling_;
+  objects.clear();
+  for (BodyId id : moved)
+    if (GameObject* o = ownerOf(id)) objects.push_back(o);
+  std::sort(objects.begin(), objects.end(), [](const GameObject* a, const GameObject* b) { return a->id() < b->id(); });
+  objects.erase(std::unique(objects.begin(), objects.end()), objects.end());
+  for (GameObject* o : objects) {
     RigidBody* rb = o->rigidBody_.get();
     if (!rb || rb->kinematic_ || !o->activeInHierarchy_) continue;
     const BodyId main = mainBodyOf(*o);
@@ -182,7 +201,13 @@ void Scene::deliverContacts() {
   // A copy, in storage kept from step to step: a handler may change the physics world.
   std::vector<ContactEvent>& events = delivering_;
   events.assign(physics_->events().begin(), physics_->events().end());
-  for (const ContactEvent& e : events) {
+  constexpr std::size_t kAhead = 16;  // most reports are crowd members on the ground: one object each
+  for (std::size_t i = 0; i < events.size(); ++i) {
+    if (i + kAhead < events.size()) {
+      if (const GameObject* o = ownerOf(events[i + kAhead].a)) __builtin_prefetch(&o->contactHooks_);
+      if (const GameObject* o = ownerOf(events[i + kAhead].b)) __builtin_prefetch(&o->contactHooks_);
+    }
+    const ContactEvent& e = events[i];
     GameObject* a = ownerOf(e.a);
     GameObject* b = ownerOf(e.b);
     if (!a || !b) continue;

@@ -2,6 +2,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <functional>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -225,6 +226,44 @@ TEST(FastPath, EnemiesAndChasersMeetingMembers) {
   }));
 }
 
+// Sensing volumes of every size from a hand's width to a stadium's, in three groups far apart
+// (one on negative coordinates), drifting through each other and past a few fixed volumes: every
+// overlap is a report, whichever cells the two stand in and however wide they are.
+TEST(FastPath, VolumesOfEverySizeScatteredFarApartMeetAsInTheSolver) {
+  Both w;
+  std::mt19937 random(7);
+  auto between = [&](float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(random); };
+  const glm::vec3 groups[] = {{0.0f, 0.0f, 0.0f}, {-3000.0f, 0.0f, 1700.0f}, {2500.0f, 0.0f, -2200.0f}};
+  struct Drifter {
+    BodyId id;
+    glm::vec3 at, velocity;
+  };
+  std::vector<Drifter> drifters;
+  for (const glm::vec3& g : groups) {
+    for (int i = 0; i < 40; ++i) {
+      // Mostly sizes below a cell, some over several cells, now and then one over a great many.
+      const float size = i % 13 == 0 ? between(20.0f, 60.0f) : i % 4 == 0 ? between(1.5f, 6.0f) : between(0.1f, 0.9f);
+      ShapeDesc shape = i % 3 == 0   ? box({size, between(0.2f, 2.0f), between(0.2f, 1.0f) * size})
+                        : i % 3 == 1 ? sphere(size)
+                                     : capsule(size, 2.0f * size + between(0.0f, 3.0f));
+      const glm::vec3 at = g + glm::vec3(between(-25.0f, 25.0f), between(-1.0f, 1.0f), between(-25.0f, 25.0f));
+      const glm::quat turn =
+          glm::angleAxis(between(0.0f, 3.0f), glm::normalize(glm::vec3(between(-1, 1), 1, between(-1, 1))));
+      const BodyId id = w.add(floating(body(shape, BodyKind::Kinematic, true)), at, turn);
+      drifters.push_back({id, at, {between(-0.3f, 0.3f), between(-0.02f, 0.02f), between(-0.3f, 0.3f)}});
+    }
+    w.add(body(box({8.0f, 1.0f, 0.5f}), BodyKind::Static), g + glm::vec3(0.0f, 0.0f, 10.0f));
+    w.add(body(sphere(4.0f), BodyKind::Static, true), g + glm::vec3(-12.0f, 0.0f, -6.0f));
+  }
+  EXPECT_TRUE(w.run(120, [&](int) {
+    for (Drifter& d : drifters) {
+      d.at += d.velocity;
+      w.move(d.id, d.at, w.plain.rotation(d.id));
+    }
+  }));
+  EXPECT_GT(w.events, 2000u) << "the volumes should meet often";
+}
+
 TEST(FastPath, AJumpAndACannonBallGoThroughTheSolverAndComeBack) {
   Both w;
   ground(w);
@@ -284,6 +323,47 @@ TEST(FastPath, BodiesSwitchedRemovedRebuiltAndTurnedKinematicMidRun) {
     if (i >= 60 && i < 70) w.move(members[3], w.plain.position(members[3]) + glm::vec3(0.0f, 0.0f, 0.1f));
     w.move(mover, {0.0f, 1.0f, 0.1f * static_cast<float>(i)});
   }));
+}
+
+// What the scene reads back after a step: the bodies the step moved, and every other body where
+// it was last put, also one put somewhere while switched off and one turned kinematic there.
+TEST(FastPath, TheStepNamesTheBodiesItMovedAndLeavesTheRestWhereTheyWerePut) {
+  Both w;
+  ground(w);
+  const auto members = crowd(w, 3, 1);
+  const BodyId gate = w.add(body(box({1.0f, 2.0f, 1.0f}), BodyKind::Static, true), {0.0f, 1.0f, 20.0f});
+  ASSERT_TRUE(w.step());
+  EXPECT_TRUE(w.fast.moved().empty()) << "members standing on the fast path are not moved by the step";
+  EXPECT_EQ(w.plain.moved().size(), members.size()) << "the full solver moves every dynamic body";
+
+  const glm::quat turned = glm::angleAxis(0.8f, glm::vec3(0.0f, 1.0f, 0.0f));
+  w.move(members[0], {-1.0f, 1.0f, 2.0f}, turned);
+  w.each([&](PhysicsWorld& x) {
+    x.setEnabled(members[1], false);
+    x.setTransform(members[1], {0.0f, 1.0f, 20.0f}, kIdentity);  // into the gate while switched off
+    x.setTransform(members[2], {1.0f, 1.0f, 3.0f}, turned);
+    x.setKinematic(members[2], true);
+    x.addForce(members[2], {0.0f, 5.0f, 0.0f}, ForceMode::Impulse);  // ignored: kinematic now
+  });
+  ASSERT_TRUE(w.step());
+  EXPECT_TRUE(w.fast.moved().empty());
+  for (BodyId m : members) {
+    EXPECT_EQ(w.fast.position(m), w.plain.position(m)) << "body " << m;
+    EXPECT_GT(std::abs(glm::dot(w.fast.rotation(m), w.plain.rotation(m))), 0.99999f) << "body " << m;
+  }
+  EXPECT_EQ(w.fast.position(members[0]), glm::vec3(-1.0f, 1.0f, 2.0f));
+
+  w.each([&](PhysicsWorld& x) { x.setEnabled(members[1], true); });
+  ASSERT_TRUE(w.step());
+  bool inGate = false;
+  for (const ContactEvent& e : w.fast.events()) inGate = inGate || (e.a == members[1] && e.b == gate);
+  EXPECT_TRUE(inGate) << "switched back on where it was put, in the gate";
+
+  w.each([&](PhysicsWorld& x) { x.addForce(members[0], {0.0f, 4.0f, 0.0f}, ForceMode::Impulse); });
+  ASSERT_TRUE(w.step());
+  EXPECT_EQ(w.fast.moved(), std::vector<BodyId>{members[0]}) << "a jump is simulated, and moved";
+  w.expectSamePlace(members[0], 1e-4f);
+  EXPECT_GT(w.fast.position(members[0]).y, 1.0f);
 }
 
 TEST(FastPath, RaysMeetBodiesOnTheFastPath) {

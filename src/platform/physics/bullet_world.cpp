@@ -8,8 +8,10 @@
 // rest meet in a grid of our own with exact shape tests (FastContacts below), and a dynamic body
 // switches between the two as it starts and stops moving, keeping its btRigidBody as its state.
 //
-// Bodies carry no motion state: their transform lives in the btRigidBody alone, so a teleport
-// sets the world and interpolation transforms and Bullet infers no velocity from it.
+// Bodies carry no motion state: their transform lives in the btRigidBody, so a teleport sets the
+// world and interpolation transforms and Bullet infers no velocity from it. A body outside
+// Bullet's world (on the fast path, or switched off) keeps where it was last put as it was given
+// and hands it to its btRigidBody only when something reads it there.
 
 #include <algorithm>
 #include <cassert>
@@ -25,8 +27,8 @@
 
 #include "platform/physics.h"
 #include "platform/physics/contact_tracker.h"
+#include "platform/physics/mover_grid.h"
 #include "platform/physics/narrowphase.h"
-#include "platform/physics/spatial_hash.h"
 
 namespace crowdrun {
 
@@ -114,6 +116,10 @@ std::unique_ptr<btCollisionShape> makeShape(const ShapeDesc& s) {
 
 struct Body {
   BodyId id = 0;
+  // Where the game last put a body outside Bullet's world, when its btRigidBody is behind.
+  bool pending = false;
+  glm::vec3 pendingPosition{0.0f};
+  glm::quat pendingRotation{1.0f, 0.0f, 0.0f, 0.0f};
   BodyDesc desc;
   bool kinematicNow = false;
   bool enabled = true;
@@ -122,10 +128,9 @@ struct Body {
   // Fast path: `fast` marks a dynamic body answered by our own tests, outside Bullet's world.
   bool inBullet = false;
   bool fast = false;
-  bool needsBullet = false;                // given motion or pushed: goes to Bullet at the next step
-  bool supported = false, pushed = false;  // this step's findings for a fast body
-  int restingSteps = 0;                    // simulated and at rest this many steps in a row
-  std::size_t slot = 0;                    // in Impl::list
+  bool needsBullet = false;  // given motion or pushed: goes to Bullet at the next step
+  int restingSteps = 0;      // simulated and at rest this many steps in a row
+  std::size_t slot = 0;      // in Impl::list
   physics_detail::PlacedShape placed;
   physics_detail::Aabb bounds;
   btVector3 inertia{0, 0, 0};
@@ -155,10 +160,9 @@ struct Body {
 
 Body* bodyOf(const btCollisionObject* o) { return static_cast<Body*>(o->getUserPointer()); }
 
-bool reported(const Body& x, const Body& y) {
-  const bool xStatic = x.currentKind() == BodyKind::Static, yStatic = y.currentKind() == BodyKind::Static;
-  if (x.desc.trigger || y.desc.trigger) return !(xStatic && yStatic);
-  return x.dynamicNow() || y.dynamicNow();
+bool reported(BodyKind x, bool xTrigger, BodyKind y, bool yTrigger) {
+  if (xTrigger || yTrigger) return !(x == BodyKind::Static && y == BodyKind::Static);
+  return x == BodyKind::Dynamic || y == BodyKind::Dynamic;
 }
 
 // Mass 0 makes Bullet flag the body static; a kinematic body must carry the kinematic flag only,
@@ -203,6 +207,7 @@ struct NearestSolidRay : btCollisionWorld::ClosestRayResultCallback {
 // Builds the Bullet side of `body` from `desc`; the body is not in the world yet.
 void buildBody(Body& body, const BodyDesc& desc, glm::vec3 position, glm::quat rotation) {
   body.desc = desc;
+  body.pending = false;
   body.kinematicNow = desc.kind == BodyKind::Kinematic;
   body.inertia = btVector3(0, 0, 0);
   body.rigid.reset();
@@ -260,21 +265,38 @@ struct PhysicsWorld::Impl {
   bool aabbsStale = false;            // a moving body was teleported since the last step
   physics_detail::ContactTracker tracker;
   std::vector<ContactEvent> events;
+  std::vector<BodyId> moved;
 
   // The fast path's state: every body in a list (in the order added, the last moved into a
-  // removed one's place), the static bodies' grid (rebuilt when one changes) and the moving
-  // ones' grid (rebuilt every step), and the step's scratch lists.
+  // removed one's place), the enabled static bodies (placed again when one changes) and the
+  // moving ones' grid (rebuilt every step), and the step's scratch lists.
   std::vector<Body*> list;
   std::vector<Body*> byId;  // indexed by id, null once removed
-  // Static bodies too large for the fine grid (a track, its edges) go in a coarse one.
-  physics_detail::SpatialHash statics, coarseStatics{64.0f, 4096}, movers;
+  std::vector<Body*> statics;
+  physics_detail::MoverGrid movers;
   bool staticsStale = true;
-  std::vector<Body*> askers;  // kinematic and fast dynamic bodies, this step
-  std::vector<Body*> solved;  // dynamic bodies in Bullet, this step
+  glm::vec3 up{0.0f, 1.0f, 0.0f};  // against gravity, this step
+  // A body as the step's tests read it: its shape in the world and what decides its pairs, for
+  // the bodies that ask kept side by side, so that the tests run through memory in order.
+  struct Placed {
+    physics_detail::PlacedShape shape;
+    Body* body = nullptr;
+    BodyId id = 0;
+    BodyKind kind = BodyKind::Static;
+    bool trigger = false, restarted = false;
+    // A fast body's: whether it falls when nothing holds it, and would tip over on flat ground;
+    // this step's findings; and whether it goes to Bullet.
+    bool falls = false, tips = false;
+    bool supported = false, pushed = false;
+    bool needsBullet = false, toBullet = false;
+  };
+  std::vector<Placed> askers;  // kinematic and fast dynamic bodies, this step
+  std::vector<Body*> solved;   // dynamic bodies in Bullet, this step
+  static constexpr std::uint32_t kNotAsker = 0xffffffffu;
   struct Found {
-    Body* x = nullptr;
-    Body* y = nullptr;
-    bool trigger = false;
+    std::uint32_t x = kNotAsker, y = kNotAsker;  // the askers, if they are
+    BodyId a = 0, b = 0;
+    bool trigger = false, restarted = false;
     physics_detail::ShapeContact contact;
   };
   std::vector<Found> found;
@@ -295,8 +317,20 @@ struct PhysicsWorld::Impl {
   // Where an enabled body belongs: Bullet's world, unless it is a dynamic body on our path.
   bool belongsInBullet(const Body& b) const { return !(b.fast && b.dynamicNow()); }
 
+  // The body's btRigidBody brought up to where the game last put it.
+  static void commit(Body& b) {
+    if (!b.pending) return;
+    btRigidBody& rb = *b.rigid;
+    const btTransform t = transformOf(b.pendingPosition, b.pendingRotation);
+    rb.setWorldTransform(t);
+    rb.setInterpolationWorldTransform(t);
+    rb.activate();
+    b.pending = false;
+  }
+
   void attach(Body& b) {
     if (b.inBullet) return;
+    commit(b);
     world.addRigidBody(b.rigid.get(), b.group(), maskOf(b.group(), options.fastPath));
     b.inBullet = true;
   }
@@ -396,7 +430,7 @@ struct PhysicsWorld::Impl {
       if (points == 0) continue;
       const Body* b0 = bodyOf(m->getBody0());
       const Body* b1 = bodyOf(m->getBody1());
-      if (!reported(*b0, *b1)) continue;
+      if (!reported(b0->currentKind(), b0->desc.trigger, b1->currentKind(), b1->desc.trigger)) continue;
       const bool trigger = b0->desc.trigger || b1->desc.trigger;
       const float margin = trigger ? kTriggerContactMargin : kSolidContactMargin;
       int deepest = -1;
@@ -438,23 +472,40 @@ struct PhysicsWorld::Impl {
 
   // ---- the fast path ----
 
-  static void placeFromRigid(Body& b) {
+  static physics_detail::PlacedShape placeOf(const Body& b) {
+    if (b.pending) return physics_detail::place(b.desc.shape, b.pendingPosition, b.pendingRotation);
     const btTransform& t = b.rigid->getWorldTransform();
-    b.placed = physics_detail::place(b.desc.shape, toGlm(t.getOrigin()), toGlm(t.getRotation()));
-    b.bounds = physics_detail::boundsOf(b.placed);
-    // Room for the solid margin, so that boxes meeting in the grid cover every pair in reach.
-    b.bounds.lo -= glm::vec3(kSolidContactMargin);
-    b.bounds.hi += glm::vec3(kSolidContactMargin);
+    return physics_detail::place(b.desc.shape, toGlm(t.getOrigin()), toGlm(t.getRotation()));
+  }
+  // Room for the solid margin, so that boxes meeting in the grid cover every pair in reach.
+  static physics_detail::Aabb boundsOf(const physics_detail::PlacedShape& shape) {
+    physics_detail::Aabb box = physics_detail::boundsOf(shape);
+    box.lo -= glm::vec3(kSolidContactMargin);
+    box.hi += glm::vec3(kSolidContactMargin);
+    return box;
+  }
+  static void placeFromRigid(Body& b) {
+    b.placed = placeOf(b);
+    b.bounds = boundsOf(b.placed);
+  }
+  static Placed placedOf(Body& b, const physics_detail::PlacedShape& shape) {
+    Placed p;
+    p.shape = shape;
+    p.body = &b;
+    p.id = b.id;
+    p.kind = b.currentKind();
+    p.trigger = b.desc.trigger;
+    p.restarted = b.restarted;
+    return p;
   }
 
   void refreshStatics() {
     if (!staticsStale) return;
     statics.clear();
-    coarseStatics.clear();
     for (Body* b : list) {
       if (!b->enabled || b->currentKind() != BodyKind::Static) continue;
       placeFromRigid(*b);
-      (statics.large(b->bounds) ? coarseStatics : statics).insert(b->bounds, b);
+      statics.push_back(b);
     }
     staticsStale = false;
   }
@@ -463,31 +514,33 @@ struct PhysicsWorld::Impl {
 
   // A body that would not stay put under gravity on flat ground: one free to turn that stands
   // neither on a box's face nor upright on a capsule's end.
-  bool tips(const Body& b) const {
+  bool tips(const Body& b, const physics_detail::PlacedShape& placed) const {
     if (b.desc.freezeRotation || b.desc.shape.kind == ShapeKind::Sphere) return false;
-    const glm::vec3 up = -glm::normalize(gravity);
-    auto upright = [&](int axis) { return std::abs(glm::dot(b.placed.axes[axis], up)) >= 0.9999f; };
+    auto upright = [&](int axis) { return std::abs(glm::dot(placed.axes[axis], up)) >= 0.9999f; };
     if (b.desc.shape.kind == ShapeKind::Capsule) return !upright(1);
     return !(upright(0) || upright(1) || upright(2));
   }
 
   // One pair's test; what a touching solid pair means for the resting of its dynamic bodies.
-  bool test(Body& x, Body& y, Found& out) {
-    if (!reported(x, y)) return false;
-    const bool trigger = x.desc.trigger || y.desc.trigger;
+  bool test(Placed& x, Placed& y, Found& out) {
+    if (!reported(x.kind, x.trigger, y.kind, y.trigger)) return false;
+    const bool trigger = x.trigger || y.trigger;
     const float margin = trigger ? kTriggerContactMargin : kSolidContactMargin;
-    const physics_detail::ShapeContact c = physics_detail::contact(x.placed, y.placed);
+    const physics_detail::ShapeContact c = physics_detail::contact(x.shape, y.shape);
     if (!(c.distance <= margin)) return false;
-    out = {&x, &y, trigger, c};
+    out.a = x.id;
+    out.b = y.id;
+    out.trigger = trigger;
+    out.restarted = x.restarted || y.restarted;
+    out.contact = c;
     if (!trigger) {
-      const glm::vec3 up = glm::dot(gravity, gravity) > 0.0f ? -glm::normalize(gravity) : glm::vec3(0, 1, 0);
-      auto rest = [&](Body& self, const Body& other, glm::vec3 normalToSelf) {
-        if (!self.dynamicNow()) return;
+      auto rest = [&](Placed& self, const Placed& other, glm::vec3 normalToSelf) {
+        if (self.kind != BodyKind::Dynamic) return;
         // Bullet's solver parts two dynamic bodies at any overlap; the ground holds a body the
         // game keeps at its height within the slop.
-        if (c.distance < (other.currentKind() == BodyKind::Static ? -kRestingSlop : -kOverlapSlop)) {
+        if (c.distance < (other.kind == BodyKind::Static ? -kRestingSlop : -kOverlapSlop)) {
           self.pushed = true;
-        } else if (!other.dynamicNow() && glm::dot(normalToSelf, up) >= kGroundCosine) {
+        } else if (other.kind != BodyKind::Dynamic && glm::dot(normalToSelf, up) >= kGroundCosine) {
           self.supported = true;
         }
       };
@@ -498,92 +551,103 @@ struct PhysicsWorld::Impl {
   }
 
   void stepFast(float dt) {
-    using physics_detail::SpatialHash;
     refreshStatics();
+    up = glm::dot(gravity, gravity) > 0.0f ? -glm::normalize(gravity) : glm::vec3(0, 1, 0);
 
     // The bodies that ask: kinematic ones and fast dynamic ones, which keep still through the
     // step, so their pairs are found before it.
     movers.clear();
     askers.clear();
+    bool anySolved = false;  // a dynamic body in Bullet
     for (Body* b : list) {
       if (!b->enabled || b->currentKind() == BodyKind::Static) continue;
-      if (b->dynamicNow() && !b->fast) continue;
-      placeFromRigid(*b);
-      b->supported = false;
-      b->pushed = false;
-      movers.insert(b->bounds, b);
-      askers.push_back(b);
+      if (b->dynamicNow() && !b->fast) {
+        anySolved = true;
+        continue;
+      }
+      const physics_detail::PlacedShape shape = placeOf(*b);
+      movers.add(boundsOf(shape), static_cast<std::uint32_t>(askers.size()));
+      Placed& q = askers.emplace_back(placedOf(*b, shape));
+      if (q.kind == BodyKind::Dynamic) {
+        q.falls = fallsUnderGravity(*b);
+        q.tips = q.falls && tips(*b, shape);
+        q.needsBullet = b->needsBullet;
+      }
     }
+    movers.build();
     found.clear();
     Found f;
-    for (Body* q : askers) {
-      for (const SpatialHash* grid : {&statics, &coarseStatics})
-        grid->query(q->bounds, [&](void* item, const SpatialHash::Cell* cell) {
-          Body* s = static_cast<Body*>(item);
-          if (!physics_detail::overlaps(q->bounds, s->bounds, 0.0f)) return;
-          if (cell && !grid->firstShared(q->bounds, s->bounds, *cell)) return;
-          if (test(*q, *s, f)) found.push_back(f);
+    // Each pair from its lower id, as the full solver's reports have them.
+    movers.pairs([&](std::uint32_t i, std::uint32_t j) {
+      if (askers[i].id > askers[j].id) std::swap(i, j);
+      if (!test(askers[i], askers[j], f)) return;
+      f.x = i;
+      f.y = j;
+      found.push_back(f);
+    });
+    if (!movers.empty())
+      for (Body* s : statics) {
+        if (!physics_detail::overlaps(s->bounds, movers.bounds(), 0.0f)) continue;
+        Placed sp = placedOf(*s, s->placed);
+        movers.query(s->bounds, [&](std::uint32_t i) {
+          if (!test(askers[i], sp, f)) return;
+          f.x = i;
+          f.y = kNotAsker;
+          found.push_back(f);
         });
-      movers.query(q->bounds, [&](void* item, const SpatialHash::Cell* cell) {
-        Body* m = static_cast<Body*>(item);
-        if (m->id <= q->id) return;  // each pair from its lower id
-        if (!physics_detail::overlaps(q->bounds, m->bounds, 0.0f)) return;
-        if (cell && !movers.firstShared(q->bounds, m->bounds, *cell)) return;
-        if (test(*q, *m, f)) found.push_back(f);
-      });
-    }
+      }
 
     // Fast bodies within reach of a solid body Bullet moves go to Bullet with it, so the two
     // push each other as they would there.
-    for (Body* b : list) {
-      if (!b->enabled || !b->dynamicNow() || b->fast || b->desc.trigger) continue;
-      placeFromRigid(*b);
-      const btVector3& v = b->rigid->getLinearVelocity();
-      const float reach = (v.length() + glm::length(gravity) * dt) * dt + 2.0f * kSolidContactMargin;
-      physics_detail::Aabb swept = b->bounds;
-      swept.lo -= glm::vec3(reach);
-      swept.hi += glm::vec3(reach);
-      movers.query(swept, [&](void* item, const SpatialHash::Cell*) {
-        Body* m = static_cast<Body*>(item);
-        if (m->fast && m->dynamicNow() && !m->desc.trigger && physics_detail::overlaps(swept, m->bounds, 0.0f))
-          m->needsBullet = true;
-      });
-    }
+    if (anySolved)
+      for (Body* b : list) {
+        if (!b->enabled || !b->dynamicNow() || b->fast || b->desc.trigger) continue;
+        placeFromRigid(*b);
+        const btVector3& v = b->rigid->getLinearVelocity();
+        const float reach = (v.length() + glm::length(gravity) * dt) * dt + 2.0f * kSolidContactMargin;
+        physics_detail::Aabb swept = b->bounds;
+        swept.lo -= glm::vec3(reach);
+        swept.hi += glm::vec3(reach);
+        movers.query(swept, [&](std::uint32_t i) {
+          if (askers[i].kind == BodyKind::Dynamic && !askers[i].trigger) askers[i].needsBullet = true;
+        });
+      }
 
     // Fast bodies that will not keep still this step go to Bullet, from where they are.
-    for (Body* q : askers) {
-      if (!q->fast) continue;
-      const bool falls = fallsUnderGravity(*q) && (!q->supported || tips(*q));
-      if (q->needsBullet || q->pushed || falls) handToBullet(*q);
+    for (Placed& q : askers) {
+      if (q.kind != BodyKind::Dynamic) continue;  // the others are kinematic
+      if (q.needsBullet || q.pushed || (q.falls && (!q.supported || q.tips))) {
+        handToBullet(*q.body);
+        q.toBullet = true;
+        anySolved = true;
+      }
     }
 
     solved.clear();
-    for (Body* b : list)
-      if (b->enabled && b->dynamicNow() && !b->fast) solved.push_back(b);
+    if (anySolved)
+      for (Body* b : list)
+        if (b->enabled && b->dynamicNow() && !b->fast) solved.push_back(b);
     if (!solved.empty()) bulletStep(dt);
 
     tracker.begin();
     // Pairs with a body that has just gone to Bullet are found again below or by Bullet.
     for (const Found& t : found) {
-      if (!t.x->fast && t.x->dynamicNow()) continue;
-      if (!t.y->fast && t.y->dynamicNow()) continue;
-      tracker.touch(t.x->id, t.y->id, t.trigger, t.x->restarted || t.y->restarted, t.contact.distance, t.contact.normal,
-                    t.contact.point);
+      if (t.x != kNotAsker && askers[t.x].toBullet) continue;
+      if (t.y != kNotAsker && askers[t.y].toBullet) continue;
+      tracker.touch(t.a, t.b, t.trigger, t.restarted, t.contact.distance, t.contact.normal, t.contact.point);
     }
     if (!solved.empty()) collectBulletContacts();
     // Bullet's bodies against ours: Bullet knows the static and kinematic ones, not the fast ones.
     for (Body* s : solved) {
       placeFromRigid(*s);
-      movers.query(s->bounds, [&](void* item, const SpatialHash::Cell* cell) {
-        Body* m = static_cast<Body*>(item);
-        if (!m->fast || !m->dynamicNow()) return;
-        if (!physics_detail::overlaps(s->bounds, m->bounds, 0.0f)) return;
-        if (cell && !movers.firstShared(s->bounds, m->bounds, *cell)) return;
-        if (!test(*s, *m, f)) return;
+      Placed sp = placedOf(*s, s->placed);
+      movers.query(s->bounds, [&](std::uint32_t i) {
+        Placed& m = askers[i];
+        if (m.kind != BodyKind::Dynamic || m.toBullet) return;
+        if (!test(sp, m, f)) return;
         // Bullet would have pushed it: from the next step on, it moves with Bullet's bodies.
-        if (!f.trigger && f.contact.distance < -kOverlapSlop) m->needsBullet = true;
-        tracker.touch(s->id, m->id, f.trigger, s->restarted || m->restarted, f.contact.distance, f.contact.normal,
-                      f.contact.point);
+        if (!f.trigger && f.contact.distance < -kOverlapSlop) m.body->needsBullet = true;
+        tracker.touch(f.a, f.b, f.trigger, f.restarted, f.contact.distance, f.contact.normal, f.contact.point);
       });
     }
     tracker.finish(events);
@@ -740,6 +804,15 @@ void PhysicsWorld::setTransform(BodyId id, glm::vec3 position, glm::quat rotatio
   Impl& w = *impl_;
   Body* b = w.find(id);
   if (b == nullptr) return;
+  if (!b->inBullet) {
+    // Switched off, or a dynamic body on the fast path: nothing in Bullet reads it meanwhile.
+    const float length2 = glm::dot(rotation, rotation);
+    assert(length2 > 1e-12f && "rotation must be a non-zero quaternion");
+    b->pending = true;
+    b->pendingPosition = position;
+    b->pendingRotation = length2 > 1e-12f ? rotation : glm::quat(1.0f, 0.0f, 0.0f, 0.0f);
+    return;
+  }
   btRigidBody& rb = *b->rigid;
   const btTransform t = transformOf(position, rotation);
 
@@ -748,7 +821,6 @@ void PhysicsWorld::setTransform(BodyId id, glm::vec3 position, glm::quat rotatio
   rb.setWorldTransform(t);
   rb.setInterpolationWorldTransform(t);
   rb.activate();
-  if (!b->inBullet) return;  // switched off, or a dynamic body on the fast path
 
   if (b->currentKind() == BodyKind::Static) {
     // Whatever rested on it may now hang in the air: the next step wakes its partners first.
@@ -761,13 +833,17 @@ void PhysicsWorld::setTransform(BodyId id, glm::vec3 position, glm::quat rotatio
 }
 
 glm::vec3 PhysicsWorld::position(BodyId id) const {
-  const Body* b = impl_->find(id);
-  return b == nullptr ? glm::vec3(0.0f) : toGlm(b->rigid->getWorldTransform().getOrigin());
+  Body* b = impl_->find(id);
+  if (b == nullptr) return glm::vec3(0.0f);
+  Impl::commit(*b);
+  return toGlm(b->rigid->getWorldTransform().getOrigin());
 }
 
 glm::quat PhysicsWorld::rotation(BodyId id) const {
-  const Body* b = impl_->find(id);
-  return b == nullptr ? glm::quat(1.0f, 0.0f, 0.0f, 0.0f) : toGlm(b->rigid->getWorldTransform().getRotation());
+  Body* b = impl_->find(id);
+  if (b == nullptr) return glm::quat(1.0f, 0.0f, 0.0f, 0.0f);
+  Impl::commit(*b);
+  return toGlm(b->rigid->getWorldTransform().getRotation());
 }
 
 glm::vec3 PhysicsWorld::velocity(BodyId id) const {
@@ -817,8 +893,9 @@ void PhysicsWorld::addForce(BodyId id, glm::vec3 worldVector, ForceMode mode) {
 }
 
 void PhysicsWorld::addRelativeForce(BodyId id, glm::vec3 localVector, ForceMode mode) {
-  const Body* b = impl_->find(id);
+  Body* b = impl_->find(id);
   if (b == nullptr) return;
+  Impl::commit(*b);
   addForce(id, toGlm(b->rigid->getWorldTransform().getBasis() * toBt(localVector)), mode);
 }
 
@@ -843,9 +920,13 @@ void PhysicsWorld::step(float dt) {
   assert(dt > 0.0f && std::isfinite(dt) && "a physics step needs a positive duration");
   if (!(dt > 0.0f) || !std::isfinite(dt)) return;
 
+  w.moved.clear();
   if (w.options.fastPath) {
     w.stepFast(dt);
+    for (const Body* b : w.solved) w.moved.push_back(b->id);
   } else {
+    for (const Body* b : w.list)
+      if (b->inBullet && b->dynamicNow()) w.moved.push_back(b->id);
     w.bulletStep(dt);
     w.tracker.begin();
     w.collectBulletContacts();
@@ -857,6 +938,8 @@ void PhysicsWorld::step(float dt) {
 }
 
 const std::vector<ContactEvent>& PhysicsWorld::events() const { return impl_->events; }
+
+const std::vector<BodyId>& PhysicsWorld::moved() const { return impl_->moved; }
 
 std::optional<RayHit> PhysicsWorld::raycast(glm::vec3 origin, glm::vec3 direction, float maxDistance,
                                             BodyId ignore) const {
@@ -885,8 +968,9 @@ std::optional<RayHit> PhysicsWorld::raycast(glm::vec3 origin, glm::vec3 directio
   w.world.rayTest(from, to, ray);
   // Bodies on the fast path are outside Bullet's world: the same test, one by one.
   const btTransform rayFrom(btQuaternion::getIdentity(), from), rayTo(btQuaternion::getIdentity(), to);
-  for (const Body* b : w.list) {
+  for (Body* b : w.list) {
     if (!b->enabled || b->inBullet || b->desc.trigger || b->rigid.get() == ignored) continue;
+    Impl::commit(*b);
     btCollisionWorld::rayTestSingle(rayFrom, rayTo, b->rigid.get(), b->rigid->getCollisionShape(),
                                     b->rigid->getWorldTransform(), ray);
   }

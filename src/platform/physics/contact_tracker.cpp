@@ -2,6 +2,7 @@
 #include "platform/physics/contact_tracker.h"
 
 #include <algorithm>
+#include <bit>
 #include <cassert>
 #include <utility>
 
@@ -36,7 +37,10 @@ ContactEvent touching(const auto& touch, ContactPhase phase) {
 
 }  // namespace
 
-void ContactTracker::begin() { touches_.clear(); }
+void ContactTracker::begin() {
+  touches_.clear();
+  highestId_ = 0;
+}
 
 void ContactTracker::touch(BodyId a, BodyId b, bool trigger, bool restarted, float distance, glm::vec3 normal,
                            glm::vec3 point) {
@@ -47,22 +51,54 @@ void ContactTracker::touch(BodyId a, BodyId b, bool trigger, bool restarted, flo
   }
   Touch t;
   t.key = (static_cast<std::uint64_t>(a) << 32) | b;
-  t.order = static_cast<std::uint32_t>(touches_.size());
   t.trigger = trigger;
   t.restarted = restarted;
   t.distance = distance;
   t.normal = normal;
   t.point = point;
   touches_.push_back(t);
+  highestId_ = std::max(highestId_, b);
+}
+
+// By pair, and by discovery within a pair: least significant digit first, each pass stable.
+void ContactTracker::sortTouches() {
+  constexpr int kDigitBits = 11;
+  constexpr std::uint32_t kDigits = 1u << kDigitBits;
+  const std::size_t n = touches_.size();
+  const int idBits = std::bit_width(highestId_);
+  keys_.resize(n);
+  order_.resize(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    keys_[i] = ((touches_[i].key >> 32) << idBits) | (touches_[i].key & 0xffffffffu);
+    order_[i] = static_cast<std::uint32_t>(i);
+  }
+  keysOut_.resize(n);
+  orderOut_.resize(n);
+  counts_.resize(kDigits);
+  for (int shift = 0; shift < 2 * idBits; shift += kDigitBits) {
+    std::fill(counts_.begin(), counts_.end(), 0u);
+    for (std::size_t i = 0; i < n; ++i) ++counts_[(keys_[i] >> shift) & (kDigits - 1)];
+    std::uint32_t sum = 0;
+    for (std::uint32_t& c : counts_) sum += std::exchange(c, sum);
+    for (std::size_t i = 0; i < n; ++i) {
+      const std::uint32_t to = counts_[(keys_[i] >> shift) & (kDigits - 1)]++;
+      keysOut_[to] = keys_[i];
+      orderOut_[to] = order_[i];
+    }
+    std::swap(keys_, keysOut_);
+    std::swap(order_, orderOut_);
+  }
+  sorted_.resize(n);
+  for (std::size_t i = 0; i < n; ++i) sorted_[i] = touches_[order_[i]];
+  std::swap(touches_, sorted_);
 }
 
 void ContactTracker::finish(std::vector<ContactEvent>& events) {
   events.clear();
 
   // A pair may come from several manifolds (one per child shape); keep its deepest point. Ties
-  // stay in discovery order, which is itself deterministic (a stable sort would need a buffer).
-  std::sort(touches_.begin(), touches_.end(),
-            [](const Touch& l, const Touch& r) { return l.key < r.key || (l.key == r.key && l.order < r.order); });
+  // stay in discovery order, which is itself deterministic.
+  sortTouches();
   std::size_t unique = 0;
   for (std::size_t i = 0; i < touches_.size(); ++i) {
     if (unique > 0 && touches_[unique - 1].key == touches_[i].key) {
@@ -106,6 +142,7 @@ void ContactTracker::finish(std::vector<ContactEvent>& events) {
 
 void ContactTracker::clear() {
   touches_.clear();
+  highestId_ = 0;
   ongoing_.clear();
   next_.clear();
 }

@@ -2,8 +2,9 @@
 #pragma once
 
 // Turns the set of touching pairs seen after each step into Enter / Stay / Exit reports.
-// Pairs are kept by body id in sorted vectors, so a step costs O(pairs log pairs) and the
-// output does not depend on the order the pairs were found in.
+// Pairs are kept by body id in sorted vectors; a step's pairs are put in order with a radix sort
+// on their ids, so a step costs time in proportion to its pairs, and the output does not depend
+// on the order the pairs were found in.
 
 #include <cstdint>
 #include <vector>
@@ -28,9 +29,10 @@ class ContactTracker {
   void clear();
 
  private:
+  void sortTouches();
+
   struct Touch {
-    std::uint64_t key = 0;    // a << 32 | b
-    std::uint32_t order = 0;  // in discovery
+    std::uint64_t key = 0;  // a << 32 | b
     bool trigger = false;
     bool restarted = false;
     float distance = 0.0f;
@@ -42,7 +44,12 @@ class ContactTracker {
     bool trigger = false;
   };
 
-  std::vector<Touch> touches_;
+  std::vector<Touch> touches_, sorted_;
+  std::uint32_t highestId_ = 0;  // of this step's touches
+  // The sort's scratch: each touch's pair, packed, and its place in touches_, two of each.
+  std::vector<std::uint64_t> keys_, keysOut_;
+  std::vector<std::uint32_t> order_, orderOut_;
+  std::vector<std::uint32_t> counts_;
   std::vector<Ongoing> ongoing_;  // pairs touching after the previous step, sorted by key
   std::vector<Ongoing> next_;
 };

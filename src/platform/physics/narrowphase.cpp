@@ -131,17 +131,22 @@ ShapeContact roundRound(const PlacedShape& x, const PlacedShape& y) {
   return c;
 }
 
+// An unturned box (the ground, most of the track) needs no change of frame.
 ShapeContact roundBox(const PlacedShape& x, const PlacedShape& box) {
-  const glm::mat3 toLocal = glm::transpose(box.axes);
   const glm::vec3 ax = x.axes[1] * x.halfCore;
-  const glm::vec3 a = toLocal * (x.centre - ax - box.centre), b = toLocal * (x.centre + ax - box.centre);
+  glm::vec3 a = x.centre - ax - box.centre, b = x.centre + ax - box.centre;
+  if (!box.aligned) {
+    const glm::mat3 toLocal = glm::transpose(box.axes);
+    a = toLocal * a;
+    b = toLocal * b;
+  }
   const glm::vec3 core = box.half - glm::vec3(box.rounding);
   const glm::vec3 p = nearestOnSegmentToBox(a, b, core);
   const float sd = boxDistance(p, core) - box.rounding;
   ShapeContact c;
-  c.normal = box.axes * boxDirection(p, core);
+  c.normal = box.aligned ? boxDirection(p, core) : box.axes * boxDirection(p, core);
   c.distance = sd - x.radius;
-  const glm::vec3 pw = box.centre + box.axes * p;
+  const glm::vec3 pw = box.centre + (box.aligned ? p : box.axes * p);
   c.point = 0.5f * ((pw - c.normal * x.radius) + (pw - c.normal * sd));
   return c;
 }
@@ -185,6 +190,7 @@ ShapeContact boxBox(const PlacedShape& x, const PlacedShape& y) {
 PlacedShape place(const ShapeDesc& shape, glm::vec3 position, glm::quat rotation) {
   PlacedShape s;
   s.axes = glm::mat3_cast(glm::normalize(rotation));
+  s.aligned = s.axes == glm::mat3(1.0f);
   s.centre = position + s.axes * shape.centre;
   switch (shape.kind) {
     case ShapeKind::Box:

@@ -1,0 +1,101 @@
+// the moving bodies of a physics step, sorted by the grid cell their box starts in, for pair sweeps and box queries
+#include "platform/physics/mover_grid.h"
+
+#include <bit>
+#include <cmath>
+#include <utility>
+
+namespace crowdrun::physics_detail {
+
+namespace {
+constexpr int kDigitBits = 11;
+constexpr std::uint32_t kDigits = 1u << kDigitBits;
+}  // namespace
+
+MoverGrid::MoverGrid(float cellSize) : inverseCell_(1.0f / cellSize), counts_(kDigits, 0) {}
+
+void MoverGrid::clear() {
+  added_.clear();
+  boxes_.clear();
+  items_.clear();
+  cells_.clear();
+  large_.clear();
+}
+
+std::int32_t MoverGrid::cellOf(float v) const {
+  const float c = std::clamp(v * inverseCell_, -1.0e9f, 1.0e9f);
+  const auto i = static_cast<std::int32_t>(c);  // towards zero; one less below it
+  return i - (c < static_cast<float>(i) ? 1 : 0);
+}
+
+void MoverGrid::add(const Aabb& box, std::uint32_t item) {
+  if (empty()) {
+    bounds_ = box;
+  } else {
+    bounds_.lo = glm::min(bounds_.lo, box.lo);
+    bounds_.hi = glm::max(bounds_.hi, box.hi);
+  }
+  const std::int32_t x = cellOf(box.lo.x), z = cellOf(box.lo.z);
+  if (cellOf(box.hi.x) - x > 1 || cellOf(box.hi.z) - z > 1) {
+    large_.push_back({box, item});
+    return;
+  }
+  added_.push_back({box, item, x, z});
+}
+
+void MoverGrid::build() {
+  cells_.clear();
+  const std::size_t n = added_.size();
+  boxes_.resize(n);
+  items_.resize(n);
+  if (n == 0) return;
+  std::int32_t loX = added_[0].x, hiX = loX, loZ = added_[0].z, hiZ = loZ;
+  for (const Added& a : added_) {
+    loX = std::min(loX, a.x);
+    hiX = std::max(hiX, a.x);
+    loZ = std::min(loZ, a.z);
+    hiZ = std::max(hiZ, a.z);
+  }
+  originX_ = loX;
+  originZ_ = loZ;
+  width_ = std::int64_t(hiX) - loX;
+  depth_ = std::int64_t(hiZ) - loZ;
+  const int xBits = std::bit_width(static_cast<std::uint64_t>(width_));
+  const int bits = xBits + std::bit_width(static_cast<std::uint64_t>(depth_));
+
+  keys_.resize(n);
+  order_.resize(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    keys_[i] = (static_cast<std::uint64_t>(std::int64_t(added_[i].z) - loZ) << xBits) |
+               static_cast<std::uint64_t>(std::int64_t(added_[i].x) - loX);
+    order_[i] = static_cast<std::uint32_t>(i);
+  }
+  // Least significant digit first: each pass is stable, so the items of a cell keep the order
+  // they were added in.
+  keysOut_.resize(n);
+  orderOut_.resize(n);
+  for (int shift = 0; shift < bits; shift += kDigitBits) {
+    std::fill(counts_.begin(), counts_.end(), 0u);
+    for (std::size_t i = 0; i < n; ++i) ++counts_[(keys_[i] >> shift) & (kDigits - 1)];
+    std::uint32_t sum = 0;
+    for (std::uint32_t& c : counts_) sum += std::exchange(c, sum);
+    for (std::size_t i = 0; i < n; ++i) {
+      const std::uint32_t to = counts_[(keys_[i] >> shift) & (kDigits - 1)]++;
+      keysOut_[to] = keys_[i];
+      orderOut_[to] = order_[i];
+    }
+    std::swap(keys_, keysOut_);
+    std::swap(order_, orderOut_);
+  }
+  const std::uint64_t xMask = (std::uint64_t(1) << xBits) - 1;
+  for (std::size_t i = 0; i < n; ++i) {
+    const Added& a = added_[order_[i]];
+    boxes_[i] = a.box;
+    items_[i] = a.item;
+    if (i == 0 || keys_[i] != keys_[i - 1])
+      cells_.push_back({static_cast<std::int32_t>(keys_[i] & xMask), static_cast<std::int32_t>(keys_[i] >> xBits),
+                        static_cast<std::uint32_t>(i)});
+  }
+}
+
+}  // namespace crowdrun::physics_detail
