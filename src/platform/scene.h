@@ -80,7 +80,7 @@ struct PoolAllocator {
     if (n == 1 && pools)
       pools->give(p, sizeof(T), alignof(T));
     else
-      ::operator delete(p, n * sizeof(T), std::align_val_t(alignof(T)));
+      ::operator delete(p, std::align_val_t(alignof(T)));
   }
   template <class U>
   bool operator==(const PoolAllocator<U>& o) const {
