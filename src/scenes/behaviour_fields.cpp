@@ -16,6 +16,18 @@ namespace crowdrun::data {
 
 namespace {
 
+// A template or material a field names, looked up in the scene; a name it has not is a fault at `where`.
+bool knownTemplate(Reader& r, const Scene& scene, const std::string& name, const std::string& where) {
+  if (scene.hasTemplate(name)) return true;
+  r.fail(where, "no object template named \"" + name + "\"");
+  return false;
+}
+bool knownMaterial(Reader& r, const Scene& scene, const std::string& name, const std::string& where) {
+  if (scene.hasMaterial(name)) return true;
+  r.fail(where, "no material named \"" + name + "\"");
+  return false;
+}
+
 // Reads the fields a behaviour names in bindFields from the entry's "fields"; a field the data
 // sets that the class does not name is refused.
 class JsonFieldBinder : public FieldBinder {
@@ -73,11 +85,7 @@ class JsonFieldBinder : public FieldBinder {
     with(name, [&](const json& j, const std::string& w) {
       if (j.is_null()) return;
       std::string n;
-      if (!r_.text(j, w, n)) return;
-      if (!scene_.hasTemplate(n)) {
-        r_.fail(w, "no object template named \"" + n + "\"");
-        return;
-      }
+      if (!r_.text(j, w, n) || !knownTemplate(r_, scene_, n, w)) return;
       v.name = n;
     });
   }
@@ -136,11 +144,7 @@ class JsonFieldBinder : public FieldBinder {
   void material(const json& j, const std::string& w, MaterialRef& v) {
     if (j.is_null()) return;
     std::string n;
-    if (!r_.text(j, w, n)) return;
-    if (!scene_.hasMaterial(n)) {
-      r_.fail(w, "no material named \"" + n + "\"");
-      return;
-    }
+    if (!r_.text(j, w, n) || !knownMaterial(r_, scene_, n, w)) return;
     v.name = n;
   }
 
@@ -205,16 +209,14 @@ class RecordingBinder : public FieldBinder {
   void field(std::string_view name, Vec3& v) override { plain(name, FieldSlot::Kind::Vec3, v, &Reader::vec3); }
   void field(std::string_view name, Colour& v) override { plain(name, FieldSlot::Kind::Colour, v, &Reader::colour); }
   void field(std::string_view name, ObjectRef&) override { named(name, FieldSlot::Kind::Object, false); }
-  void field(std::string_view name, std::vector<ObjectRef>&) override {
-    named(name, FieldSlot::Kind::Objects, true, "expected an array of object names, got ");
-  }
+  void field(std::string_view name, std::vector<ObjectRef>&) override { named(name, FieldSlot::Kind::Objects, true); }
   void field(std::string_view name, TemplateRef&) override {
     if (fields_.find(name) == fields_.end()) ok_ = false;  // it must be given
     named(name, FieldSlot::Kind::Template, false);
   }
   void field(std::string_view name, MaterialRef&) override { named(name, FieldSlot::Kind::Material, false); }
   void field(std::string_view name, std::vector<MaterialRef>&) override {
-    named(name, FieldSlot::Kind::Materials, true, "expected an array of material names, got ");
+    named(name, FieldSlot::Kind::Materials, true);
   }
   void field(std::string_view name, std::vector<int>& v) override { list(name, FieldSlot::Kind::Ints, v); }
   void field(std::string_view name, std::vector<float>& v) override { list(name, FieldSlot::Kind::Floats, v); }
@@ -276,7 +278,7 @@ class RecordingBinder : public FieldBinder {
     s.value = std::move(v);
   }
   // An object, template or material by name (null for none), or a list of them.
-  void named(std::string_view name, FieldSlot::Kind kind, bool many, const char* = nullptr) {
+  void named(std::string_view name, FieldSlot::Kind kind, bool many) {
     const json* j = nullptr;
     FieldSlot& s = slot(name, kind, j);
     if (!j) return;
@@ -340,11 +342,7 @@ class ReplayBinder : public FieldBinder {
     const FieldSlot* s = next(name, FieldSlot::Kind::Template);
     if (!s || !s->given || s->none) return;
     const std::string& n = std::get<std::string>(s->value);
-    if (!scene_.hasTemplate(n)) {
-      r_.fail(s->where, "no object template named \"" + n + "\"");
-      return;
-    }
-    v.name = n;
+    if (knownTemplate(r_, scene_, n, s->where)) v.name = n;
   }
   void field(std::string_view name, MaterialRef& v) override {
     const FieldSlot* s = next(name, FieldSlot::Kind::Material);
@@ -376,11 +374,7 @@ class ReplayBinder : public FieldBinder {
     if (s && s->given) v = std::get<T>(s->value);
   }
   void material(const std::string& n, const std::string& w, MaterialRef& v) {
-    if (!scene_.hasMaterial(n)) {
-      r_.fail(w, "no material named \"" + n + "\"");
-      return;
-    }
-    v.name = n;
+    if (knownMaterial(r_, scene_, n, w)) v.name = n;
   }
 
   const std::vector<FieldSlot>& slots_;

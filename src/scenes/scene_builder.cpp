@@ -369,19 +369,23 @@ class Builder {
     return true;
   }
 
+  // One more object still within the scene's limits (how many, how deep); a fault at `where` if not.
+  bool withinBudget(const ObjectBudget& budget, const std::string& where) {
+    if (budget.made >= kMaxSceneObjects)
+      return r_.fail(where, "more than " + std::to_string(kMaxSceneObjects) +
+                                " objects in one scene or template copy (the limit)");
+    if (budget.depth >= kMaxObjectNesting)
+      return r_.fail(where, "objects nested more than " + std::to_string(kMaxObjectNesting) +
+                                " deep through children and templates (the limit)");
+    return true;
+  }
+
   // `place`, when given, is the position already read from the entry ("at", "position", or one
   // place of its row or grid).
   GameObject* object(const json& j, GameObject* parent, std::string where, const Vec3* place = nullptr) {
     BudgetScope scope(false);
     ObjectBudget& budget = *tBudget;
-    if (budget.made >= kMaxSceneObjects)
-      return r_.fail(where, "more than " + std::to_string(kMaxSceneObjects) +
-                                " objects in one scene or template copy (the limit)"),
-             nullptr;
-    if (budget.depth >= kMaxObjectNesting)
-      return r_.fail(where, "objects nested more than " + std::to_string(kMaxObjectNesting) +
-                                " deep through children and templates (the limit)"),
-             nullptr;
+    if (!withinBudget(budget, where)) return nullptr;
     ++budget.made;
     Nested nested(budget);
     if (!r_.isObject(j, where)) return nullptr;
@@ -506,14 +510,7 @@ class Builder {
     if (p.repeats && !place) return object(*p.entry, parent, where, place);  // it reports the fault
     BudgetScope scope(false);
     ObjectBudget& budget = *tBudget;
-    if (budget.made >= kMaxSceneObjects)
-      return r_.fail(where, "more than " + std::to_string(kMaxSceneObjects) +
-                                " objects in one scene or template copy (the limit)"),
-             nullptr;
-    if (budget.depth >= kMaxObjectNesting)
-      return r_.fail(where, "objects nested more than " + std::to_string(kMaxObjectNesting) +
-                                " deep through children and templates (the limit)"),
-             nullptr;
+    if (!withinBudget(budget, where)) return nullptr;
     ++budget.made;
     Nested nested(budget);
     GameObject* o = nullptr;

@@ -62,8 +62,6 @@ void ContactTracker::touch(BodyId a, BodyId b, bool trigger, bool restarted, flo
 
 // By pair, and by discovery within a pair: least significant digit first, each pass stable.
 void ContactTracker::sortTouches() {
-  constexpr int kDigitBits = 11;
-  constexpr std::uint32_t kDigits = 1u << kDigitBits;
   const std::size_t n = touches_.size();
   const int idBits = std::bit_width(highestId_);
   keys_.resize(n);
@@ -72,22 +70,7 @@ void ContactTracker::sortTouches() {
     keys_[i] = ((touches_[i].key >> 32) << idBits) | (touches_[i].key & 0xffffffffu);
     order_[i] = static_cast<std::uint32_t>(i);
   }
-  keysOut_.resize(n);
-  orderOut_.resize(n);
-  counts_.resize(kDigits);
-  for (int shift = 0; shift < 2 * idBits; shift += kDigitBits) {
-    std::fill(counts_.begin(), counts_.end(), 0u);
-    for (std::size_t i = 0; i < n; ++i) ++counts_[(keys_[i] >> shift) & (kDigits - 1)];
-    std::uint32_t sum = 0;
-    for (std::uint32_t& c : counts_) sum += std::exchange(c, sum);
-    for (std::size_t i = 0; i < n; ++i) {
-      const std::uint32_t to = counts_[(keys_[i] >> shift) & (kDigits - 1)]++;
-      keysOut_[to] = keys_[i];
-      orderOut_[to] = order_[i];
-    }
-    std::swap(keys_, keysOut_);
-    std::swap(order_, orderOut_);
-  }
+  sorter_.sort(keys_, order_, 2 * idBits);
   sorted_.resize(n);
   for (std::size_t i = 0; i < n; ++i) sorted_[i] = touches_[order_[i]];
   std::swap(touches_, sorted_);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/physics.h"
+#include "platform/physics/key_sort.h"
 
 namespace crowdrun::physics_detail {
 
@@ -47,9 +48,9 @@ class ContactTracker {
   std::vector<Touch> touches_, sorted_;
   std::uint32_t highestId_ = 0;  // of this step's touches
   // The sort's scratch: each touch's pair, packed, and its place in touches_, two of each.
-  std::vector<std::uint64_t> keys_, keysOut_;
-  std::vector<std::uint32_t> order_, orderOut_;
-  std::vector<std::uint32_t> counts_;
+  std::vector<std::uint64_t> keys_;
+  std::vector<std::uint32_t> order_;
+  KeySort sorter_;
   std::vector<Ongoing> ongoing_;  // pairs touching after the previous step, sorted by key
   std::vector<Ongoing> next_;
 };

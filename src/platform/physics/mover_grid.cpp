@@ -7,12 +7,9 @@
 
 namespace crowdrun::physics_detail {
 
-namespace {
-constexpr int kDigitBits = 11;
-constexpr std::uint32_t kDigits = 1u << kDigitBits;
-}  // namespace
+namespace {}  // namespace
 
-MoverGrid::MoverGrid(float cellSize) : inverseCell_(1.0f / cellSize), counts_(kDigits, 0) {}
+MoverGrid::MoverGrid(float cellSize) : inverseCell_(1.0f / cellSize) {}
 
 void MoverGrid::clear() {
   added_.clear();
@@ -70,23 +67,8 @@ void MoverGrid::build() {
                static_cast<std::uint64_t>(std::int64_t(added_[i].x) - loX);
     order_[i] = static_cast<std::uint32_t>(i);
   }
-  // Least significant digit first: each pass is stable, so the items of a cell keep the order
-  // they were added in.
-  keysOut_.resize(n);
-  orderOut_.resize(n);
-  for (int shift = 0; shift < bits; shift += kDigitBits) {
-    std::fill(counts_.begin(), counts_.end(), 0u);
-    for (std::size_t i = 0; i < n; ++i) ++counts_[(keys_[i] >> shift) & (kDigits - 1)];
-    std::uint32_t sum = 0;
-    for (std::uint32_t& c : counts_) sum += std::exchange(c, sum);
-    for (std::size_t i = 0; i < n; ++i) {
-      const std::uint32_t to = counts_[(keys_[i] >> shift) & (kDigits - 1)]++;
-      keysOut_[to] = keys_[i];
-      orderOut_[to] = order_[i];
-    }
-    std::swap(keys_, keysOut_);
-    std::swap(order_, orderOut_);
-  }
+  // Stable: the items of a cell keep the order they were added in.
+  sorter_.sort(keys_, order_, bits);
   const std::uint64_t xMask = (std::uint64_t(1) << xBits) - 1;
   for (std::size_t i = 0; i < n; ++i) {
     const Added& a = added_[order_[i]];

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/physics/key_sort.h"
 #include "platform/physics/narrowphase.h"
 
 namespace crowdrun::physics_detail {
@@ -140,9 +141,9 @@ class MoverGrid {
   std::vector<Cell> cells_;  // the cells holding items, by (z, x)
   std::vector<Large> large_;
   // The sort's scratch: each item's key and place in added_, two of each.
-  std::vector<std::uint64_t> keys_, keysOut_;
-  std::vector<std::uint32_t> order_, orderOut_;
-  std::vector<std::uint32_t> counts_;
+  std::vector<std::uint64_t> keys_;
+  std::vector<std::uint32_t> order_;
+  KeySort sorter_;
 };
 
 }  // namespace crowdrun::physics_detail
