@@ -217,9 +217,24 @@ void RunningCrowdBullet(benchmark::State& state) {
   runningCrowd(state);
   unsetenv("CROWDRUN_PHYSICS");
 }
-BENCHMARK(RunningCrowd)->Arg(10)->Arg(100)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
+// Every size runs the same 240 frames (four seconds of running over the same stretch of track,
+// past the same barriers), so that sizes compare frame for frame and runs repeat what they measure.
+constexpr int kRunningFrames = 240;
+BENCHMARK(RunningCrowd)
+    ->Arg(10)
+    ->Arg(100)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(50000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(kRunningFrames);
 
-BENCHMARK(RunningCrowdBullet)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
+BENCHMARK(RunningCrowdBullet)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(50000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(kRunningFrames);
 
 void ArenaBattle(benchmark::State& state) {
   Run run(1000, false);
