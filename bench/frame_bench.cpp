@@ -6,6 +6,7 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <LinearMath/btAlignedAllocator.h>
@@ -158,44 +159,66 @@ struct Run {
   int crowdSize() const { return static_cast<int>(scene->findWithTag(tags::Player)->childCount()); }
 };
 
+// Every measured frame is one of the same 240 (four seconds of running over the same stretch of
+// track, past the same barriers), so that sizes compare frame for frame and runs repeat what they
+// measure: when the benchmark wants more frames than that, the run starts again from the top.
+constexpr int kRunningFrames = 240;
+
 void runningCrowd(benchmark::State& state) {
-  Run run(static_cast<int>(state.range(0)), true);
+  const int members = static_cast<int>(state.range(0));
+  std::unique_ptr<Run> run;
   float x = 360.0f;
   int n = 0;
   // A gentle weave, so the crowd slides as well as runs.
   auto weave = [&] {
     x += (n++ / 30) % 2 == 0 ? 2.0f : -2.0f;
-    run.touches.move(0, {x, 400.0f});
+    run->touches.move(0, {x, 400.0f});
   };
-  // The first running frames do once-only work (every member starts its running sound): not
-  // what a frame of a running crowd costs, so they go before the measured ones.
-  for (int f = 0; f < 10; ++f) {
-    weave();
-    run.frame();
-  }
+  auto begin = [&] {
+    run.reset();  // one game at a time: the game's shared instances are claimed by one scene
+    run = std::make_unique<Run>(members, true);
+    x = 360.0f;
+    n = 0;
+    // The first running frames do once-only work (every member starts its running sound): not
+    // what a frame of a running crowd costs, so they go before the measured ones.
+    for (int f = 0; f < 10; ++f) {
+      weave();
+      run->frame();
+    }
+  };
+  begin();
   std::uint64_t allocations = 0, quietAllocations = 0;
-  std::int64_t quietFrames = 0, lost = 0;
-  for (auto _ : state) {
-    weave();
-    const int sizeBefore = run.crowdSize();
-    const std::uint64_t before = heapAllocations.load(std::memory_order_relaxed);
-    run.frame();
-    const std::uint64_t made = heapAllocations.load(std::memory_order_relaxed) - before;
-    allocations += made;
-    // A frame in which no member was knocked out (barriers still stand on the track).
-    if (const int sizeAfter = run.crowdSize(); sizeAfter >= sizeBefore) {
-      quietAllocations += made;
-      ++quietFrames;
-    } else {
-      lost += sizeBefore - sizeAfter;
+  std::int64_t quietFrames = 0, lost = 0, memberFrames = 0;
+  bool first = true;
+  while (state.KeepRunningBatch(kRunningFrames)) {
+    if (!std::exchange(first, false)) {
+      state.PauseTiming();
+      begin();
+      state.ResumeTiming();
+    }
+    for (int f = 0; f < kRunningFrames; ++f) {
+      weave();
+      const int sizeBefore = run->crowdSize();
+      memberFrames += sizeBefore;
+      const std::uint64_t before = heapAllocations.load(std::memory_order_relaxed);
+      run->frame();
+      const std::uint64_t made = heapAllocations.load(std::memory_order_relaxed) - before;
+      allocations += made;
+      // A frame in which no member was knocked out (barriers still stand on the track).
+      if (const int sizeAfter = run->crowdSize(); sizeAfter >= sizeBefore) {
+        quietAllocations += made;
+        ++quietFrames;
+      } else {
+        lost += sizeBefore - sizeAfter;
+      }
     }
   }
-  GameObject* crowd = run.scene->findWithTag(tags::Player);
+  GameObject* crowd = run->scene->findWithTag(tags::Player);
   int onTrack = 0;  // members standing on the track (not fallen off it, not in the air)
   for (GameObject* m : crowd->children())
     if (std::abs(m->position().y - 1.0f) < 0.05f) ++onTrack;
   const double iterations = static_cast<double>(state.iterations());
-  state.counters["members"] = run.crowdSize();
+  state.counters["members"] = run->crowdSize();
   state.counters["on_track"] = onTrack;
   state.counters["front_z"] = crowd->child(0)->position().z;
   state.counters["allocs/frame"] = static_cast<double>(allocations) / iterations;
@@ -203,9 +226,10 @@ void runningCrowd(benchmark::State& state) {
   state.counters["allocs/quiet"] =
       quietFrames ? static_cast<double>(quietAllocations) / static_cast<double>(quietFrames) : 0.0;
   state.counters["lost/frame"] = static_cast<double>(lost) / iterations;
-  state.counters["solved"] = static_cast<double>(run.scene->physics().solvedBodyCount());
+  state.counters["solved"] = static_cast<double>(run->scene->physics().solvedBodyCount());
+  // Per member and frame, over the members each measured frame began with.
   state.counters["us/member"] =
-      benchmark::Counter(iterations * run.crowdSize(), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+      benchmark::Counter(static_cast<double>(memberFrames), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 void RunningCrowd(benchmark::State& state) {
   setenv("CROWDRUN_PHYSICS", "fast", 1);
@@ -217,24 +241,9 @@ void RunningCrowdBullet(benchmark::State& state) {
   runningCrowd(state);
   unsetenv("CROWDRUN_PHYSICS");
 }
-// Every size runs the same 240 frames (four seconds of running over the same stretch of track,
-// past the same barriers), so that sizes compare frame for frame and runs repeat what they measure.
-constexpr int kRunningFrames = 240;
-BENCHMARK(RunningCrowd)
-    ->Arg(10)
-    ->Arg(100)
-    ->Arg(1000)
-    ->Arg(10000)
-    ->Arg(50000)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(kRunningFrames);
+BENCHMARK(RunningCrowd)->Arg(10)->Arg(100)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
 
-BENCHMARK(RunningCrowdBullet)
-    ->Arg(1000)
-    ->Arg(10000)
-    ->Arg(50000)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(kRunningFrames);
+BENCHMARK(RunningCrowdBullet)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
 
 void ArenaBattle(benchmark::State& state) {
   Run run(1000, false);
