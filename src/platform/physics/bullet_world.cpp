@@ -290,8 +290,10 @@ struct PhysicsWorld::Impl {
     bool supported = false, pushed = false;
     bool needsBullet = false, toBullet = false;
   };
-  std::vector<Placed> askers;  // kinematic and fast dynamic bodies, this step
-  std::vector<Body*> solved;   // dynamic bodies in Bullet, this step
+  std::vector<Placed> askers;                    // kinematic and fast dynamic bodies, this step
+  std::vector<Body*> solved;                     // dynamic bodies in Bullet, this step
+  std::vector<Body*> coasting;                   // those of them that move on their own, outside Bullet's world
+  std::vector<physics_detail::Aabb> sweptBoxes;  // of the solved bodies, this step
   static constexpr std::uint32_t kNotAsker = 0xffffffffu;
   struct Found {
     std::uint32_t x = kNotAsker, y = kNotAsker;  // the askers, if they are
@@ -470,6 +472,104 @@ struct PhysicsWorld::Impl {
     aabbsStale = false;
   }
 
+  // ---- bodies Bullet moves, and those that coast on their own ----
+  //
+  // A body Bullet moves with nothing near it (a cannon ball on its way, far from the track) has
+  // no contact to solve: a step of Bullet's only moves it along. Such a body leaves Bullet's
+  // world while it is alone and takes the same step here, through the same calls on its
+  // btRigidBody in the same order as the world's step makes them, so it ends where Bullet would
+  // have put it, bit for bit; it goes back to Bullet as soon as anything comes within reach or
+  // it is given a force or a spin. A step in which every such body coasts leaves Bullet's world
+  // unstepped.
+
+  // Clear of everything at the start of the step and at its end, by this much.
+  static constexpr float kCoastClearance = 0.25f;
+
+  // Whether a body's step in Bullet would be a free flight: no force or torque waiting, no spin
+  // (so no gyroscopic term), moving fast enough that it cannot fall asleep, and no gyroscopic
+  // mode but the default one.
+  static bool flies(const btRigidBody& rb) {
+    const int gyroscopic = BT_ENABLE_GYROSCOPIC_FORCE_EXPLICIT | BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_WORLD;
+    if ((rb.getFlags() & gyroscopic) != 0) return false;
+    if (rb.getActivationState() != ACTIVE_TAG || rb.getInvMass() == btScalar(0)) return false;
+    if (!rb.getTotalForce().isZero() || !rb.getTotalTorque().isZero() || !rb.getAngularVelocity().isZero())
+      return false;
+    if (!(rb.getFlags() & BT_DISABLE_WORLD_GRAVITY) || !rb.getGravity().isZero()) return false;
+    const btScalar sleeping = 4 * rb.getLinearSleepingThreshold();
+    return rb.getLinearVelocity().length2() > sleeping * sleeping;
+  }
+
+  // The box a body covers through this step, with room to spare.
+  physics_detail::Aabb sweptBox(Body& b, float dt) const {
+    placeFromRigid(b);
+    const glm::vec3 travel = toGlm(b.rigid->getLinearVelocity()) * dt;
+    physics_detail::Aabb box = b.bounds;
+    box.lo += glm::min(travel, glm::vec3(0.0f)) - glm::vec3(kCoastClearance);
+    box.hi += glm::max(travel, glm::vec3(0.0f)) + glm::vec3(kCoastClearance);
+    return box;
+  }
+
+  // Bullet's step for the bodies that stay in its world; the others coast.
+  void stepSolved(float dt) {
+    coasting.clear();
+    sweptBoxes.clear();
+    for (Body* b : solved) {
+      commit(*b);
+      sweptBoxes.push_back(sweptBox(*b, dt));
+    }
+    for (std::size_t i = 0; i < solved.size(); ++i) {
+      Body& b = *solved[i];
+      bool alone = !b.desc.trigger && flies(*b.rigid);
+      if (alone && !movers.empty() && physics_detail::overlaps(sweptBoxes[i], movers.bounds(), 0.0f))
+        movers.query(sweptBoxes[i], [&](std::uint32_t) { alone = false; });
+      for (std::size_t j = 0; alone && j < solved.size(); ++j)
+        if (j != i && physics_detail::overlaps(sweptBoxes[i], sweptBoxes[j], 0.0f)) alone = false;
+      for (const Body* st : statics)
+        if (alone && physics_detail::overlaps(sweptBoxes[i], st->bounds, 0.0f)) alone = false;
+      if (alone) {
+        if (b.inBullet) {
+          wakePartnersBeforeLeaving(b);
+          detach(b);
+        }
+        coasting.push_back(&b);
+      } else {
+        attach(b);
+      }
+    }
+    if (coasting.size() < solved.size()) bulletStep(dt);
+    for (Body* b : coasting) coast(*b->rigid, dt);
+  }
+
+  // One step of btDiscreteDynamicsWorld::stepSimulation(dt, 0) for a body that meets nothing,
+  // call for call.
+  static void coast(btRigidBody& rb, btScalar dt) {
+    rb.applyGravity();
+    // Before the collisions: damping, and the predicted place the broadphase would use.
+    rb.applyDamping(dt);
+    rb.predictIntegratedTransform(dt, rb.getInterpolationWorldTransform());
+    // The solver, with no constraint on the body: the velocities it writes back.
+    const btVector3 forceImpulse = rb.getTotalForce() * rb.getInvMass() * dt;
+    btVector3 torqueImpulse = rb.getTotalTorque() * rb.getInvInertiaTensorWorld() * dt;
+    if (rb.getFlags() & BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_BODY)
+      torqueImpulse += rb.computeGyroscopicImpulseImplicit_Body(dt);
+    const btVector3 noChange(0, 0, 0);
+    rb.setLinearVelocity(rb.getLinearVelocity() + noChange + forceImpulse);
+    rb.setAngularVelocity(rb.getAngularVelocity() + noChange + torqueImpulse);
+    // The move.
+    rb.setHitFraction(1);
+    btTransform next;
+    rb.predictIntegratedTransform(dt, next);
+    rb.proceedToTransform(next);
+    // Its activation, then the forces cleared.
+    rb.updateDeactivation(dt);
+    if (rb.wantsSleeping()) {
+      if (rb.getActivationState() == ACTIVE_TAG) rb.setActivationState(WANTS_DEACTIVATION);
+    } else if (rb.getActivationState() != DISABLE_DEACTIVATION) {
+      rb.setActivationState(ACTIVE_TAG);
+    }
+    rb.clearForces();
+  }
+
   // ---- the fast path ----
 
   static physics_detail::PlacedShape placeOf(const Body& b) {
@@ -627,7 +727,7 @@ struct PhysicsWorld::Impl {
     if (anySolved)
       for (Body* b : list)
         if (b->enabled && b->dynamicNow() && !b->fast) solved.push_back(b);
-    if (!solved.empty()) bulletStep(dt);
+    if (!solved.empty()) stepSolved(dt);
 
     tracker.begin();
     // Pairs with a body that has just gone to Bullet are found again below or by Bullet.
