@@ -499,34 +499,46 @@ struct PhysicsWorld::Impl {
     return rb.getLinearVelocity().length2() > sleeping * sleeping;
   }
 
-  // The box a body covers through this step, with room to spare.
-  physics_detail::Aabb sweptBox(Body& b, float dt) const {
-    placeFromRigid(b);
-    const glm::vec3 travel = toGlm(b.rigid->getLinearVelocity()) * dt;
-    physics_detail::Aabb box = b.bounds;
-    box.lo += glm::min(travel, glm::vec3(0.0f)) - glm::vec3(kCoastClearance);
-    box.hi += glm::max(travel, glm::vec3(0.0f)) + glm::vec3(kCoastClearance);
-    return box;
+  // The box a body covers through this step, with room to spare (Bullet's box of its shape).
+  static physics_detail::Aabb sweptBox(const btRigidBody& rb, float dt) {
+    btVector3 lo, hi;
+    rb.getCollisionShape()->getAabb(rb.getWorldTransform(), lo, hi);
+    const glm::vec3 travel = toGlm(rb.getLinearVelocity()) * dt;
+    return {toGlm(lo) + glm::min(travel, glm::vec3(0.0f)) - glm::vec3(kCoastClearance),
+            toGlm(hi) + glm::max(travel, glm::vec3(0.0f)) + glm::vec3(kCoastClearance)};
+  }
+  static bool apart(const physics_detail::Aabb& x, const physics_detail::Aabb& y) {
+    return x.hi.x < y.lo.x || y.hi.x < x.lo.x || x.hi.y < y.lo.y || y.hi.y < x.lo.y || x.hi.z < y.lo.z ||
+           y.hi.z < x.lo.z;
+  }
+
+  // Whether solved[i] meets nothing this step: no other body Bullet moves, no body on our path,
+  // no static body.
+  bool alone(std::size_t i) {
+    const physics_detail::Aabb& box = sweptBoxes[i];
+    for (std::size_t j = 0; j < sweptBoxes.size(); ++j)
+      if (j != i && !apart(box, sweptBoxes[j])) return false;
+    for (const Body* st : statics)
+      if (!apart(box, st->bounds)) return false;
+    bool near = false;
+    if (!movers.empty() && !apart(box, movers.bounds())) movers.query(box, [&](std::uint32_t) { near = true; });
+    return !near;
   }
 
   // Bullet's step for the bodies that stay in its world; the others coast.
   void stepSolved(float dt) {
     coasting.clear();
     sweptBoxes.clear();
+    bool anyFlies = false;
     for (Body* b : solved) {
       commit(*b);
-      sweptBoxes.push_back(sweptBox(*b, dt));
+      anyFlies = anyFlies || (!b->desc.trigger && flies(*b->rigid));
     }
+    if (anyFlies)
+      for (Body* b : solved) sweptBoxes.push_back(sweptBox(*b->rigid, dt));
     for (std::size_t i = 0; i < solved.size(); ++i) {
       Body& b = *solved[i];
-      bool alone = !b.desc.trigger && flies(*b.rigid);
-      if (alone && !movers.empty() && physics_detail::overlaps(sweptBoxes[i], movers.bounds(), 0.0f))
-        movers.query(sweptBoxes[i], [&](std::uint32_t) { alone = false; });
-      for (std::size_t j = 0; alone && j < solved.size(); ++j)
-        if (j != i && physics_detail::overlaps(sweptBoxes[i], sweptBoxes[j], 0.0f)) alone = false;
-      for (const Body* st : statics)
-        if (alone && physics_detail::overlaps(sweptBoxes[i], st->bounds, 0.0f)) alone = false;
-      if (alone) {
+      if (anyFlies && !b.desc.trigger && flies(*b.rigid) && alone(i)) {
         if (b.inBullet) {
           wakePartnersBeforeLeaving(b);
           detach(b);
