@@ -137,6 +137,7 @@ TEST(PlayedLayout, OnlyTheShownLayoutIsMadeInFull) {
       {"level 1", 1, 1, 1},
       {"a cannon level", 1, 5, 5},
       {"a level in the middle", 1, 17, 17},
+      {"a level whose layout starts from another level's", 1, 26, 26},
       {"the last level", 1, kLevelCount, kLevelCount},
       {"a level number below the first", 1, 0, 0},
       {"a level number past the last", 1, kLevelCount + 1, 0},
