@@ -562,7 +562,9 @@ struct PhysicsWorld::Impl {
     // The solver, with no constraint on the body: the velocities it writes back.
     const btVector3 forceImpulse = rb.getTotalForce() * rb.getInvMass() * dt;
     btVector3 torqueImpulse = rb.getTotalTorque() * rb.getInvInertiaTensorWorld() * dt;
-    if (rb.getFlags() & BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_BODY)
+    // (The gyroscopic term of a body that does not spin is zero, and adding a zero to the
+    // velocity below gives what adding it would.)
+    if ((rb.getFlags() & BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_BODY) && !rb.getAngularVelocity().isZero())
       torqueImpulse += rb.computeGyroscopicImpulseImplicit_Body(dt);
     const btVector3 noChange(0, 0, 0);
     rb.setLinearVelocity(rb.getLinearVelocity() + noChange + forceImpulse);
