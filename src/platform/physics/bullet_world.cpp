@@ -478,9 +478,10 @@ struct PhysicsWorld::Impl {
   // no contact to solve: a step of Bullet's only moves it along. Such a body leaves Bullet's
   // world while it is alone and takes the same step here, through the same calls on its
   // btRigidBody in the same order as the world's step makes them, so it ends where Bullet would
-  // have put it, bit for bit; it goes back to Bullet as soon as anything comes within reach or
-  // it is given a force or a spin. A step in which every such body coasts leaves Bullet's world
-  // unstepped.
+  // have put it, bit for bit (Bullet leaves out the solver's write-back when no body has a
+  // contact, which changes at most the sign of a zero in the velocity); it goes back to Bullet
+  // as soon as anything comes within reach or it is given a force or a spin. A step in which
+  // every such body coasts leaves Bullet's world unstepped.
 
   // Clear of everything at the start of the step and at its end, by this much.
   static constexpr float kCoastClearance = 0.25f;
