@@ -478,8 +478,8 @@ struct PhysicsWorld::Impl {
   // no contact to solve: a step of Bullet's only moves it along. Such a body leaves Bullet's
   // world while it is alone and takes the same step here, through the same calls on its
   // btRigidBody in the same order as the world's step makes them, so it ends where Bullet would
-  // have put it, bit for bit (Bullet leaves out the solver's write-back when no body has a
-  // contact, which changes at most the sign of a zero in the velocity); it goes back to Bullet
+  // have put it, bit for bit (the solver's write-back of the velocity is made here every step;
+  // where Bullet leaves it out, that changes at most the sign of a zero); it goes back to Bullet
   // as soon as anything comes within reach or it is given a force or a spin. A step in which
   // every such body coasts leaves Bullet's world unstepped.
 
