@@ -5,9 +5,11 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "core/keys.h"
 #include "core/levels.h"
 #include "platform/engine.h"
 #include "platform/scene.h"
+#include "platform/store.h"
 #include "scenes/json_reader.h"
 #include "scenes/scene_builder.h"
 
@@ -113,10 +115,12 @@ std::shared_ptr<const GameData> GameData::fromTexts(const GameDataTexts& texts, 
   }
 
   std::shared_ptr<const GameDataFiles> shared = files;
-  if (!data::checkBuilds(shared, error)) return nullptr;
+  bool layoutsApart = false;
+  if (!data::checkBuilds(shared, error, &layoutsApart)) return nullptr;
 
   auto data = std::shared_ptr<GameData>(new GameData());
   data->files_ = shared;
+  data->layoutsApart_ = layoutsApart;
   return data;
 }
 
@@ -126,9 +130,22 @@ bool GameData::buildSplash(Scene& scene, std::string& error) const {
 
 bool GameData::buildGame(Scene& scene, std::string& error) const { return data::buildInto(scene, files_, true, error); }
 
+int GameData::levelToShow(const PreferenceStore& store) {
+  // As the level manager reads the store when the scene is made: a store never played in starts
+  // at level 1.
+  const int level = store.getInt(keys::First) == 0 ? 1 : store.getInt(keys::LevelNo);
+  return level >= 1 && level <= kLevelCount ? level : kNoLevel;
+}
+
+bool GameData::buildGameToPlay(Scene& scene, std::string& error) const {
+  const PreferenceStore* store = scene.ctx().services.store;
+  if (!layoutsApart_ || !store) return buildGame(scene, error);
+  return data::buildInto(scene, files_, true, error, levelToShow(*store));
+}
+
 void GameData::addScenes(Engine& engine, std::shared_ptr<const GameData> data) {
   engine.addScene(kSplashScene, "splash", [data](Scene& s, std::string& e) { return data->buildSplash(s, e); });
-  engine.addScene(kGameScene, "game", [data](Scene& s, std::string& e) { return data->buildGame(s, e); });
+  engine.addScene(kGameScene, "game", [data](Scene& s, std::string& e) { return data->buildGameToPlay(s, e); });
 }
 
 int GameData::layoutCount() const {

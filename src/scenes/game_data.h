@@ -11,6 +11,7 @@
 namespace crowdrun {
 
 class Engine;
+class PreferenceStore;
 class Scene;
 struct GameDataFiles;
 
@@ -43,11 +44,21 @@ class GameData {
   static std::shared_ptr<const GameData> fromTexts(const GameDataTexts& texts, std::string& error);
   static std::string defaultDataDir();
 
-  // Registers both scenes with the engine; the engine's builders keep the data alive.
+  // Registers both scenes with the engine; the engine's builders keep the data alive. The game
+  // scene is made by buildGameToPlay.
   static void addScenes(Engine& engine, std::shared_ptr<const GameData> data);
-  // Builds one of them into an empty scene (false with a reason when the data cannot be built).
+  // Builds one of them into an empty scene (false with a reason when the data cannot be built);
+  // the game scene with every level's layout in it.
   bool buildSplash(Scene& scene, std::string& error) const;
   bool buildGame(Scene& scene, std::string& error) const;
+  // The game scene as a run loads it: when nothing in the data reaches into a layout from
+  // outside it, with the objects of the layout of the level its store leads to and no other
+  // (the scene plays the same; a load costs a fraction); else as buildGame.
+  bool buildGameToPlay(Scene& scene, std::string& error) const;
+  // The level whose layout the game scene shows for this store, or kNoLevel.
+  static constexpr int kNoLevel = -1;
+  static int levelToShow(const PreferenceStore& store);
+  bool layoutsApart() const { return layoutsApart_; }
   int layoutCount() const;  // level layouts present
 
   ~GameData();
@@ -55,6 +66,7 @@ class GameData {
 
  private:
   std::shared_ptr<const GameDataFiles> files_;
+  bool layoutsApart_ = false;
 };
 
 }  // namespace crowdrun

@@ -42,6 +42,11 @@ struct TemplateBuilding {
 // While the loader checks the data, a fault inside a template copy lands here instead of the log.
 thread_local std::string* tCheckError = nullptr;
 
+// While the loader checks the data: the layout roots of the game scene being checked, and
+// whether anything outside a layout reaches into it (see LayoutReach below).
+struct LayoutReach;
+thread_local LayoutReach* tLayoutReach = nullptr;
+
 // Objects made by one scene build or one template copy made at run time (copies made inside
 // it count towards it), and how deeply the object being made is nested.
 struct ObjectBudget {
@@ -82,6 +87,50 @@ constexpr SceneNeed kSceneNeeds[] = {
     {SwipeDetector::kClassName, platorm::kClassName},
     {camfolloww::kClassName, platorm::kClassName},
     {platorm::kClassName, GameManager::kClassName},
+};
+
+GameObject* topOf(GameObject* o) {
+  while (o && o->parent()) o = o->parent();
+  return o;
+}
+
+// Whether a game scene made with one level's layout behaves as one made with all of them: the
+// layouts are inactive, and only the chosen one is ever shown, so a layout left out cannot be
+// told from one that is there unless something reaches into it by name. That is an object
+// field naming an object of a layout from outside it (the level manager's list of the layout
+// roots, entry N for level N + 1, excepted), or a button whose target is an object of a layout
+// other than its own (by name, the earliest made, so that the layouts before it count).
+struct LayoutReach {
+  std::vector<GameObject*> roots;  // level 1 first
+  struct Named {
+    const std::vector<ObjectRef>* list = nullptr;  // when it is an entry of a list field
+    std::size_t index = 0;
+    GameObject* target = nullptr;
+  };
+  std::vector<Named> named;  // fields that name an object of a layout from outside it
+  bool reached = false;
+
+  GameObject* layoutOf(GameObject* o) const {
+    GameObject* top = topOf(o);
+    return std::find(roots.begin(), roots.end(), top) != roots.end() ? top : nullptr;
+  }
+  void field(const PendingRef& ref, GameObject* scope, GameObject* target) {
+    GameObject* layout = layoutOf(target);
+    if (layout && layout != layoutOf(scope)) named.push_back({ref.list, ref.index, target});
+  }
+  void buttons(Scene& scene, GameObject& o) {
+    if (const Button* b = o.get<Button>(); b && !b->target.empty())
+      if (GameObject* layout = layoutOf(scene.findByName(b->target)); layout && layout != layoutOf(&o)) reached = true;
+    for (GameObject* c : o.children()) buttons(scene, *c);
+  }
+  // After the scene is built: the fields naming into layouts are the level manager's list.
+  bool apart(Scene& scene) {
+    if (reached) return false;
+    const auto* gm = dynamic_cast<const GameManager*>(scene.findBehaviourNamed(GameManager::kClassName));
+    for (const Named& n : named)
+      if (!gm || n.list != &gm->levels || n.index >= roots.size() || n.target != roots[n.index]) return false;
+    return true;
+  }
 };
 
 // The keys of an object entry: its own, and those naming a component.
@@ -341,6 +390,7 @@ class Builder {
       GameObject* made = object(*t, nullptr, "templates." + t.key());
       if (!made || !r_.error.empty()) return false;
       if (!resolve(made)) return false;
+      if (tLayoutReach) tLayoutReach->buttons(scene_, *made);
       scene_.destroy(*made);
     }
     return true;
@@ -481,7 +531,10 @@ class Builder {
   bool resolve(GameObject* scope) {
     for (auto& ref : refs_) {
       GameObject* target = scope ? findIn(*scope, ref.name) : nullptr;
-      if (!target) target = scene_.findByName(ref.name);
+      if (!target) {
+        target = scene_.findByName(ref.name);
+        if (target && tLayoutReach) tLayoutReach->field(ref, scope, target);
+      }
       if (!target) return r_.fail(ref.where, "no object named \"" + ref.name + "\"");
       if (ref.single)
         *ref.single = ObjectRef(target);
@@ -575,7 +628,8 @@ std::string layoutName(int level) {
 
 }  // namespace
 
-bool buildInto(Scene& scene, const std::shared_ptr<const GameDataFiles>& data, bool game, std::string& error) {
+bool buildInto(Scene& scene, const std::shared_ptr<const GameDataFiles>& data, bool game, std::string& error,
+               int onlyLayout) {
   BudgetScope budget(true);
   const SourceFile& main = game ? data->game : data->splash;
   PreparedCache* cache = &data->prepared.cache();
@@ -599,8 +653,13 @@ bool buildInto(Scene& scene, const std::shared_ptr<const GameDataFiles>& data, b
     for (int level = 1; level <= kLevelCount; ++level) {
       GameObject& root = scene.create(layoutName(level));
       root.setActive(false);  // only the chosen level's layout is ever made active
+      if (tLayoutReach) tLayoutReach->roots.push_back(&root);
       const auto& lf = data->levels[static_cast<std::size_t>(level - 1)];
       if (!lf) continue;
+      if (onlyLayout != kEveryLayout && level != onlyLayout) {
+        ++next;  // its templates and materials are in, its objects are left out
+        continue;
+      }
       if (lf->sameAs) {
         // The other level's objects first, named by its own file; a builder of their own, so that
         // their names resolve within this layout.
@@ -623,18 +682,27 @@ bool buildInto(Scene& scene, const std::shared_ptr<const GameDataFiles>& data, b
   return true;
 }
 
-bool checkBuilds(const std::shared_ptr<const GameDataFiles>& files, std::string& error) {
+bool checkBuilds(const std::shared_ptr<const GameDataFiles>& files, std::string& error, bool* layoutsApart) {
   struct CheckSink {
     explicit CheckSink(std::string& e) { tCheckError = &e; }
-    ~CheckSink() { tCheckError = nullptr; }
+    ~CheckSink() {
+      tCheckError = nullptr;
+      tLayoutReach = nullptr;
+    }
   } sink(error);
+  LayoutReach reach;
+  if (layoutsApart) *layoutsApart = false;
   for (bool game : {false, true}) {
     Context scratch;
     Log quiet;
     scratch.services.log = &quiet;
     Scene scene(scratch, game ? kGameScene : kSplashScene, "check");
     scene.beginBuild();
+    tLayoutReach = game ? &reach : nullptr;
     if (!buildInto(scene, files, game, error) || !error.empty()) return false;
+    if (game)
+      for (const auto& o : scene.objects())
+        if (!o->parent()) reach.buttons(scene, *o);
     for (const SceneNeed& n : kSceneNeeds)
       if (scene.findBehaviourNamed(n.type) && !scene.findBehaviourNamed(n.needs)) {
         error = (game ? files->game : files->splash).path + ": objects: a " + std::string(n.type) +
@@ -649,6 +717,7 @@ bool checkBuilds(const std::shared_ptr<const GameDataFiles>& files, std::string&
       Builder lb(scene, lf->doc, lf->path, error, &files->game.doc);
       if (!lb.checkTemplates() || !error.empty()) return false;
     }
+    if (game && layoutsApart) *layoutsApart = reach.apart(scene);
   }
 
   return true;

@@ -47,16 +47,22 @@ struct GameDataFiles {
 
 namespace data {
 
-// Builds the splash scene (`game` false) or the game scene, with every level's layout, into an
-// empty scene; false with "file: field: reason" in `error`.
-bool buildInto(Scene& scene, const std::shared_ptr<const GameDataFiles>& files, bool game, std::string& error);
+// Builds the splash scene (`game` false) or the game scene into an empty scene; false with
+// "file: field: reason" in `error`. The game scene gets every level's layout, or, given
+// `onlyLayout`, the objects of that level's layout alone (the roots of all of them, and every
+// file's templates and materials, are there either way).
+inline constexpr int kEveryLayout = 0;
+bool buildInto(Scene& scene, const std::shared_ptr<const GameDataFiles>& files, bool game, std::string& error,
+               int onlyLayout = kEveryLayout);
 // Whether builds make their objects from the entries read once (the default) or read every
 // entry's data again each time; both make the same objects.
 void setPreparedBuilds(bool on);
 
 // Builds both scenes once, untouched by any service, with one copy of every template, to find
-// every fault at load rather than mid-run.
-bool checkBuilds(const std::shared_ptr<const GameDataFiles>& files, std::string& error);
+// every fault at load rather than mid-run. `layoutsApart`, when given, tells whether a game
+// scene built with the chosen level's layout alone plays as one built with all of them: nothing
+// outside a layout names an object in it (but the level manager's list of the layouts).
+bool checkBuilds(const std::shared_ptr<const GameDataFiles>& files, std::string& error, bool* layoutsApart = nullptr);
 
 }  // namespace data
 }  // namespace crowdrun

@@ -300,13 +300,23 @@ float Autopilot::steerTarget(Scene& scene, const std::vector<Vec3>& members, std
   for (const Sight& s : sights)
     if (!s.hazard && s.zhi > front - 1.0f) nearestGain = std::min(nearestGain, s.zlo);
 
-  // Every place the crowd could slide to, scored: members kept first, then what is taken.
+  // Every place the crowd could slide to, scored: members kept first, then what is taken. The
+  // members a shift puts off the track are counted from their x in order: x + shift grows with x.
+  std::vector<float>& across = acrossSorted_;
+  across.clear();
+  for (const Vec3& m : members) across.push_back(m.x);
+  std::sort(across.begin(), across.end());
+  constexpr float kOffTrack = kTrackHalfWidth + 0.2f;
   float best = centre, bestScore = -1e18f;
   for (float target = -kTrackHalfWidth; target <= kTrackHalfWidth + 1e-3f; target += 0.25f) {
     const float shift = target - centre;
     float score = -0.2f * std::fabs(shift);
-    for (const Vec3& m : members)
-      if (std::fabs(m.x + shift) > kTrackHalfWidth + 0.2f) score -= 3.0f * kLoss;  // off the track: lost for sure
+    const auto right =
+        std::partition_point(across.begin(), across.end(), [&](float x) { return !(x + shift > kOffTrack); });
+    const auto left =
+        std::partition_point(across.begin(), across.end(), [&](float x) { return x + shift < -kOffTrack; });
+    for (std::ptrdiff_t off = (left - across.begin()) + (across.end() - right); off > 0; --off)
+      score -= 3.0f * kLoss;  // off the track: lost for sure
     for (const Sight& s : sights) {
       if (s.hazard) {
         if (s.zhi < back - 1.0f || s.zlo > front + skill_.hazardAhead) continue;

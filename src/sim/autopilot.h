@@ -104,6 +104,7 @@ class Autopilot {
   std::vector<std::string_view> visible_;
   std::vector<Vec3> members_, guns_, runners_, balls_;
   std::vector<Sight> sights_;
+  std::vector<float> acrossSorted_;  // the members' x, in order, for the off-track count
   std::vector<GameObject*> tagged_;
 };
 

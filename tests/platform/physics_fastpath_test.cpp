@@ -288,6 +288,49 @@ TEST(FastPath, AJumpAndACannonBallGoThroughTheSolverAndComeBack) {
       << "the ball flies on and the member it hit still slides; the two it brushed are back on the fast path";
 }
 
+// Balls without gravity sent off as the cannons send theirs: one into open space, one slowed by
+// drag and pushed aside mid-flight, one at a wall beside the track. Where nothing is in reach a
+// ball flies outside the full solver; it must be where the solver would have it after every
+// step, to the bit, and meet the wall as it does there.
+TEST(FastPath, BallsFlyingFreeGoStepForStepAsInTheSolver) {
+  Both w;
+  ground(w);
+  const auto members = crowd(w, 3, 2);
+  const BodyId wall = w.add(body(box({1.0f, 2.0f, 1.0f}), BodyKind::Static), {-8.0f, 1.0f, 60.0f});
+  const glm::quat heading = glm::angleAxis(glm::pi<float>(), glm::vec3(0.0f, 1.0f, 0.0f));
+  BodyDesc ballDesc = floating(body(sphere(0.75f), BodyKind::Dynamic));
+  ballDesc.mass = 100.0f;
+  const BodyId away = w.add(ballDesc, {3.0f, 5.0f, 10.0f}, heading);
+  const BodyId atWall = w.add(ballDesc, {-8.0f, 1.5f, 20.0f}, heading);
+  ballDesc.linearDamping = 0.1f;
+  const BodyId pushed = w.add(ballDesc, {-20.0f, 5.0f, 0.0f}, glm::angleAxis(0.3f, glm::vec3(0.0f, 1.0f, 0.0f)));
+  auto bits = [](PhysicsWorld& x, BodyId id) {
+    const glm::vec3 p = x.position(id), v = x.velocity(id);
+    const glm::quat r = x.rotation(id);
+    return std::vector<float>{p.x, p.y, p.z, v.x, v.y, v.z, r.x, r.y, r.z, r.w};
+  };
+  int differ = 0;
+  EXPECT_TRUE(w.run(240, [&](int i) {
+    if (i == 2) {
+      w.each([&](PhysicsWorld& x) {
+        x.addForce(away, {0.0f, 0.0f, 250050.0f}, ForceMode::Force);
+        x.addForce(atWall, {0.0f, 0.0f, 250050.0f}, ForceMode::Force);
+        x.setVelocity(pushed, {0.0f, 0.0f, 25.0f});
+      });
+    }
+    if (i == 90) w.each([&](PhysicsWorld& x) { x.addForce(pushed, {5000.0f, 0.0f, 0.0f}, ForceMode::Impulse); });
+    for (BodyId b : {away, pushed})
+      if (bits(w.fast, b) != bits(w.plain, b) && differ++ < 5)
+        ADD_FAILURE() << "step " << i << ": ball " << b << " is not where the solver has it";
+  }));
+  EXPECT_EQ(differ, 0);
+  EXPECT_GT(w.plain.position(away).z, 100.0f);
+  EXPECT_GT(w.plain.position(pushed).x, -20.0f);
+  EXPECT_LT(w.plain.position(atWall).z, 60.0f) << "the wall stops the ball";
+  (void)members;
+  (void)wall;
+}
+
 TEST(FastPath, BodiesSwitchedRemovedRebuiltAndTurnedKinematicMidRun) {
   Both w;
   ground(w);

@@ -290,8 +290,10 @@ struct PhysicsWorld::Impl {
     bool supported = false, pushed = false;
     bool needsBullet = false, toBullet = false;
   };
-  std::vector<Placed> askers;  // kinematic and fast dynamic bodies, this step
-  std::vector<Body*> solved;   // dynamic bodies in Bullet, this step
+  std::vector<Placed> askers;                    // kinematic and fast dynamic bodies, this step
+  std::vector<Body*> solved;                     // dynamic bodies in Bullet, this step
+  std::vector<Body*> coasting;                   // those of them that move on their own, outside Bullet's world
+  std::vector<physics_detail::Aabb> sweptBoxes;  // of the solved bodies, this step
   static constexpr std::uint32_t kNotAsker = 0xffffffffu;
   struct Found {
     std::uint32_t x = kNotAsker, y = kNotAsker;  // the askers, if they are
@@ -470,6 +472,119 @@ struct PhysicsWorld::Impl {
     aabbsStale = false;
   }
 
+  // ---- bodies Bullet moves, and those that coast on their own ----
+  //
+  // A body Bullet moves with nothing near it (a cannon ball on its way, far from the track) has
+  // no contact to solve: a step of Bullet's only moves it along. Such a body leaves Bullet's
+  // world while it is alone and takes the same step here, through the same calls on its
+  // btRigidBody in the same order as the world's step makes them, so it ends where Bullet would
+  // have put it, bit for bit (the solver's write-back of the velocity is made here every step;
+  // where Bullet leaves it out, that changes at most the sign of a zero); it goes back to Bullet
+  // as soon as anything comes within reach or it is given a force or a spin. A step in which
+  // every such body coasts leaves Bullet's world unstepped.
+
+  // Clear of everything at the start of the step and at its end, by this much.
+  static constexpr float kCoastClearance = 0.25f;
+
+  // Whether a body's step in Bullet would be a free flight: no force or torque waiting, no spin
+  // (so no gyroscopic term), moving fast enough that it cannot fall asleep, and no gyroscopic
+  // mode but the default one.
+  static bool flies(const btRigidBody& rb) {
+    const int gyroscopic = BT_ENABLE_GYROSCOPIC_FORCE_EXPLICIT | BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_WORLD;
+    if ((rb.getFlags() & gyroscopic) != 0) return false;
+    if (rb.getActivationState() != ACTIVE_TAG || rb.getInvMass() == btScalar(0)) return false;
+    if (!rb.getTotalForce().isZero() || !rb.getTotalTorque().isZero() || !rb.getAngularVelocity().isZero())
+      return false;
+    if (!(rb.getFlags() & BT_DISABLE_WORLD_GRAVITY) || !rb.getGravity().isZero()) return false;
+    const btScalar sleeping = 4 * rb.getLinearSleepingThreshold();
+    return rb.getLinearVelocity().length2() > sleeping * sleeping;
+  }
+
+  // The box a body covers through this step, with room to spare (Bullet's box of its shape).
+  static physics_detail::Aabb sweptBox(const btRigidBody& rb, float dt) {
+    btVector3 lo, hi;
+    rb.getCollisionShape()->getAabb(rb.getWorldTransform(), lo, hi);
+    const glm::vec3 travel = toGlm(rb.getLinearVelocity()) * dt;
+    return {toGlm(lo) + glm::min(travel, glm::vec3(0.0f)) - glm::vec3(kCoastClearance),
+            toGlm(hi) + glm::max(travel, glm::vec3(0.0f)) + glm::vec3(kCoastClearance)};
+  }
+  static bool apart(const physics_detail::Aabb& x, const physics_detail::Aabb& y) {
+    return x.hi.x < y.lo.x || y.hi.x < x.lo.x || x.hi.y < y.lo.y || y.hi.y < x.lo.y || x.hi.z < y.lo.z ||
+           y.hi.z < x.lo.z;
+  }
+
+  // Whether solved[i] meets nothing this step: no other body Bullet moves, no body on our path,
+  // no static body.
+  bool alone(std::size_t i) {
+    const physics_detail::Aabb& box = sweptBoxes[i];
+    for (std::size_t j = 0; j < sweptBoxes.size(); ++j)
+      if (j != i && !apart(box, sweptBoxes[j])) return false;
+    for (const Body* st : statics)
+      if (!apart(box, st->bounds)) return false;
+    bool near = false;
+    if (!movers.empty() && !apart(box, movers.bounds())) movers.query(box, [&](std::uint32_t) { near = true; });
+    return !near;
+  }
+
+  // Bullet's step for the bodies that stay in its world; the others coast.
+  void stepSolved(float dt) {
+    coasting.clear();
+    sweptBoxes.clear();
+    bool anyFlies = false;
+    for (Body* b : solved) {
+      commit(*b);
+      anyFlies = anyFlies || (!b->desc.trigger && flies(*b->rigid));
+    }
+    if (anyFlies)
+      for (Body* b : solved) sweptBoxes.push_back(sweptBox(*b->rigid, dt));
+    for (std::size_t i = 0; i < solved.size(); ++i) {
+      Body& b = *solved[i];
+      if (anyFlies && !b.desc.trigger && flies(*b.rigid) && alone(i)) {
+        if (b.inBullet) {
+          wakePartnersBeforeLeaving(b);
+          detach(b);
+        }
+        coasting.push_back(&b);
+      } else {
+        attach(b);
+      }
+    }
+    if (coasting.size() < solved.size()) bulletStep(dt);
+    for (Body* b : coasting) coast(*b->rigid, dt);
+  }
+
+  // One step of btDiscreteDynamicsWorld::stepSimulation(dt, 0) for a body that meets nothing,
+  // call for call.
+  static void coast(btRigidBody& rb, btScalar dt) {
+    rb.applyGravity();
+    // Before the collisions: damping, and the predicted place the broadphase would use.
+    rb.applyDamping(dt);
+    rb.predictIntegratedTransform(dt, rb.getInterpolationWorldTransform());
+    // The solver, with no constraint on the body: the velocities it writes back.
+    const btVector3 forceImpulse = rb.getTotalForce() * rb.getInvMass() * dt;
+    btVector3 torqueImpulse = rb.getTotalTorque() * rb.getInvInertiaTensorWorld() * dt;
+    // (The gyroscopic term of a body that does not spin is zero, and adding a zero to the
+    // velocity below gives what adding it would.)
+    if ((rb.getFlags() & BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_BODY) && !rb.getAngularVelocity().isZero())
+      torqueImpulse += rb.computeGyroscopicImpulseImplicit_Body(dt);
+    const btVector3 noChange(0, 0, 0);
+    rb.setLinearVelocity(rb.getLinearVelocity() + noChange + forceImpulse);
+    rb.setAngularVelocity(rb.getAngularVelocity() + noChange + torqueImpulse);
+    // The move.
+    rb.setHitFraction(1);
+    btTransform next;
+    rb.predictIntegratedTransform(dt, next);
+    rb.proceedToTransform(next);
+    // Its activation, then the forces cleared.
+    rb.updateDeactivation(dt);
+    if (rb.wantsSleeping()) {
+      if (rb.getActivationState() == ACTIVE_TAG) rb.setActivationState(WANTS_DEACTIVATION);
+    } else if (rb.getActivationState() != DISABLE_DEACTIVATION) {
+      rb.setActivationState(ACTIVE_TAG);
+    }
+    rb.clearForces();
+  }
+
   // ---- the fast path ----
 
   static physics_detail::PlacedShape placeOf(const Body& b) {
@@ -627,7 +742,7 @@ struct PhysicsWorld::Impl {
     if (anySolved)
       for (Body* b : list)
         if (b->enabled && b->dynamicNow() && !b->fast) solved.push_back(b);
-    if (!solved.empty()) bulletStep(dt);
+    if (!solved.empty()) stepSolved(dt);
 
     tracker.begin();
     // Pairs with a body that has just gone to Bullet are found again below or by Bullet.

@@ -13,9 +13,11 @@ class KeySort {
   // Sorts `keys` by their low `bits` bits, and `order` along with them: least significant digit
   // first, each pass stable, so equal keys keep the order they came in.
   void sort(std::vector<std::uint64_t>& keys, std::vector<std::uint32_t>& order, int bits) {
-    constexpr int kDigitBits = 11;
-    constexpr std::uint32_t kDigits = 1u << kDigitBits;
     const std::size_t n = keys.size();
+    if (n <= kInsertionBelow) {
+      insertionSort(keys, order, bits);
+      return;
+    }
     keysOut_.resize(n);
     orderOut_.resize(n);
     counts_.resize(kDigits);
@@ -34,7 +36,30 @@ class KeySort {
     }
   }
 
+  static constexpr int kDigitBits = 11;
+  static constexpr std::uint32_t kDigits = 1u << kDigitBits;
+  // Up to this many keys an insertion sort is quicker than the passes over the digit counts.
+  static constexpr std::size_t kInsertionBelow = 64;
+
  private:
+  // The same order: each key goes after every key before it that is not greater.
+  static void insertionSort(std::vector<std::uint64_t>& keys, std::vector<std::uint32_t>& order, int bits) {
+    // The bits the passes would look at: whole digits.
+    const int covered = bits <= 0 ? 0 : (bits + kDigitBits - 1) / kDigitBits * kDigitBits;
+    const std::uint64_t mask = covered >= 64 ? ~std::uint64_t(0) : (std::uint64_t(1) << covered) - 1;
+    for (std::size_t i = 1; i < keys.size(); ++i) {
+      const std::uint64_t key = keys[i];
+      const std::uint32_t from = order[i];
+      std::size_t j = i;
+      for (; j > 0 && (keys[j - 1] & mask) > (key & mask); --j) {
+        keys[j] = keys[j - 1];
+        order[j] = order[j - 1];
+      }
+      keys[j] = key;
+      order[j] = from;
+    }
+  }
+
   std::vector<std::uint64_t> keysOut_;
   std::vector<std::uint32_t> orderOut_, counts_;
 };
