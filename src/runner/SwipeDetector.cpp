@@ -1,6 +1,7 @@
 // crowd member steering: forward run, finger slide, running camera, jump pads, crowd tags, swipes
 #include "runner/SwipeDetector.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -54,17 +55,26 @@ void SwipeDetector::Event::raise(SwipeData data) {
 namespace {
 
 // Every member re-tags the whole crowd in its tick. After one pass the tags stay as the pass left
-// them until some tag in the scene changes, the shield switches or the crowd's children change,
-// so a pass is redone only then: every behaviour sees the tags a pass per member would give, at
-// the cost of one pass per change. The shield's log line is still written once a frame.
+// them until some tag in the scene changes, the shield switches or a member joins the crowd (one
+// leaving takes nothing from the others' tags), so a pass is redone only then: every behaviour
+// sees the tags a pass per member would give, at the cost of one pass per change. The shield's
+// log line is still written once a frame.
 struct RetagPass {
   ObjectRef crowd;
   std::uint64_t frame = 0;
   bool shield = false;
   std::uint64_t childrenChanges = 0;
+  std::size_t members = 0;
   std::uint64_t tagChanges = 0;
 };
 RetagPass lastPass;
+
+// Every change of a children list counts one member joining or leaving: when the count of changes
+// since the pass is the number of members gone, none joined.
+bool onlyLeftSince(const RetagPass& pass, const GameObject& crowd) {
+  const std::uint64_t changes = crowd.childrenChanges() - pass.childrenChanges;
+  return crowd.childCount() <= pass.members && changes == pass.members - crowd.childCount();
+}
 
 RigidBody* bodyOf(const GameObject* o) { return o ? o->rigidBody() : nullptr; }
 
@@ -72,20 +82,113 @@ RigidBody* bodyOf(const GameObject* o) { return o ? o->rigidBody() : nullptr; }
 // bit (its terms are all zeros, and no component of the steps turned here is a negative zero).
 Vec3 turned(Quat q, Vec3 v) { return q == kIdentity ? v : q * v; }
 
+// ---- a member's place in its crowd ----------------------------------------------------------------
+// A member's parent is the crowd's object, which stands at the top of the scene, unturned and
+// unscaled: its members' world positions are its own plus theirs, and back. These are the very
+// sums GameObject::position and setPosition do for such a parent, so they give the same figures;
+// for any other parent the object's own calls are used.
+bool plainParent(const GameObject* parent) {
+  return parent && !parent->parent() && parent->localRotation() == kIdentity && parent->localScale() == Vec3{1.0f};
+}
+
+Vec3 positionOf(const GameObject& o) {
+  const GameObject* parent = o.parent();
+  return plainParent(parent) ? parent->localPosition() + o.localPosition() : o.position();
+}
+
+void placeAt(GameObject& o, Vec3 p) {
+  const GameObject* parent = o.parent();
+  if (plainParent(parent))
+    o.setLocalPosition(p - parent->localPosition());
+  else
+    o.setPosition(p);
+}
+
+// The member's heading: an unturned member under an unturned parent heads straight on (what
+// GameObject::rotation gives it, normalising a unit quaternion that is already exact).
+Quat headingOf(const GameObject& o) {
+  const GameObject* parent = o.parent();
+  if (o.localRotation() == kIdentity && plainParent(parent)) return o.localRotation();
+  return o.rotation();
+}
+
+// ---- the running camera's push ---------------------------------------------------------------
+// Every running member pushes the running camera one step along the camera's own view. The step
+// turned by the camera is the same for every member until the camera turns or the step changes,
+// so it is turned once and kept. A camera at the top of the scene moves by it directly, as its
+// own translate would move it.
+struct CameraPush {
+  Quat turn{1.0f, 0.0f, 0.0f, 0.0f};
+  Vec3 step{0.0f};
+  Vec3 delta{0.0f};
+  bool known = false;
+};
+CameraPush cameraPush;
+
+void pushCamera(GameObject& camera, Vec3 step) {
+  if (camera.parent()) {
+    camera.translate(step, Space::Self);
+    return;
+  }
+  const Quat turn = camera.localRotation();
+  if (!cameraPush.known || cameraPush.turn != turn || cameraPush.step != step)
+    cameraPush = {turn, step, turn * step, true};
+  camera.setLocalPosition(camera.localPosition() + cameraPush.delta);
+}
+
+// ---- fetching ahead -------------------------------------------------------------------------------
+// Members tick in the order they joined the crowd, the order of its children; a big crowd's
+// objects lie far apart in memory. Each tick asks for what the members a few places on will read
+// (their object's fields up to its components, then their animator, then its running-speed
+// parameter), each step once the one before it has had time to arrive. Only a hint: a member
+// ticking out of that order just asks for nothing.
+struct CrowdWalk {
+  const GameObject* crowd = nullptr;
+  std::uint64_t frame = 0;
+  std::size_t next = 0;
+};
+CrowdWalk walk;
+
+constexpr std::size_t kObjectAhead = 8, kAnimatorAhead = 4, kParamAhead = 2;
+constexpr std::size_t kWalkSlack = 4;  // members a tick may look past for its own place
+
+void fetchObject(const GameObject& o) {
+  const char* from = reinterpret_cast<const char*>(&o);
+  const char* to = reinterpret_cast<const char*>(&o.colliders());
+  for (const char* p = from; p < to; p += 64) __builtin_prefetch(p);
+}
+
+void fetchAhead(const GameObject& crowd, const GameObject& self, std::uint64_t frame, Animator::Handle speed) {
+  if (walk.crowd != &crowd || walk.frame != frame) walk = {&crowd, frame, 0};
+  const std::vector<GameObject*>& members = crowd.children();
+  const std::size_t n = members.size();
+  std::size_t i = walk.next;
+  const std::size_t last = std::min(n, i + kWalkSlack);
+  while (i < last && members[i] != &self) ++i;
+  if (i == last) return;
+  walk.next = i + 1;
+  if (i + kObjectAhead < n) fetchObject(*members[i + kObjectAhead]);
+  if (i + kAnimatorAhead < n)
+    if (const Animator* a = members[i + kAnimatorAhead]->get<Animator>()) __builtin_prefetch(a);
+  if (i + kParamAhead < n && speed.index >= 0)
+    if (const Animator* a = members[i + kParamAhead]->get<Animator>())
+      if (static_cast<std::size_t>(speed.index) < a->params.size()) __builtin_prefetch(&a->params[speed.index].f, 1);
+}
+
 }  // namespace
 
 void SwipeDetector::retagCrowd(GameObject& crowd, bool shield) {
   const std::uint64_t frame = time().frameCount;
   const bool unchanged = lastPass.crowd == &crowd && lastPass.shield == shield &&
-                         lastPass.childrenChanges == crowd.childrenChanges() &&
-                         lastPass.tagChanges == scene().tagChanges();
+                         lastPass.tagChanges == scene().tagChanges() &&
+                         (lastPass.childrenChanges == crowd.childrenChanges() || onlyLeftSince(lastPass, crowd));
   if (unchanged && lastPass.frame == frame) return;
   if (shield) log("shield is up: the crowd carries the shielded tag");
   if (!unchanged) {
     const std::string_view tag = shield ? tags::Shielded : tags::Companion;
     for (GameObject* m : crowd.children()) m->setTag(tag);
   }
-  lastPass = {ObjectRef(&crowd), frame, shield, crowd.childrenChanges(), scene().tagChanges()};
+  lastPass = {ObjectRef(&crowd), frame, shield, crowd.childrenChanges(), crowd.childCount(), scene().tagChanges()};
 }
 
 // ---- set-up -----------------------------------------------------------------------------------
@@ -108,6 +211,7 @@ void SwipeDetector::onFrame() {
   retagCrowd(crowd, arena->shield);
 
   GameObject& self = gameObject();
+  fetchAhead(crowd, self, time().frameCount, moveSpeedParam_);
 
   if (move) {
     if (Animator* a = self.get<Animator>()) {
@@ -123,10 +227,10 @@ void SwipeDetector::onFrame() {
     }
     // A step per frame, whatever the frame time, along the member's own heading; the camera takes
     // the same step along its own. The heading is read once: the camera's step leaves it as it is.
-    const Quat heading = self.rotation();
+    const Quat heading = headingOf(self);
     const Vec3 step = kRunStep * turned(heading, Vec3{0.0f, 0.0f, 1.0f});
-    arena->cam->translate(step, Space::Self);
-    self.setPosition(self.position() + turned(heading, step));
+    pushCamera(*arena->cam, step);
+    placeAt(self, positionOf(self) + turned(heading, step));
   }
 
   for (const Touch& touch : input().touches) {
@@ -140,8 +244,8 @@ void SwipeDetector::onFrame() {
       fingerDownPosition = touch.position;
     }
     if (touch.phase == TouchPhase::Moved) {
-      const Vec3 p = self.position();
-      self.setPosition({p.x + kSlidePerPixel * touch.deltaPosition.x, kRunHeight, p.z});
+      const Vec3 p = positionOf(self);
+      placeAt(self, {p.x + kSlidePerPixel * touch.deltaPosition.x, kRunHeight, p.z});
     }
     if (!detectSwipeOnlyAfterRelease && touch.phase == TouchPhase::Moved) {
       fingerDownPosition = touch.position;
