@@ -8,9 +8,14 @@
 #include "core/tags.h"
 #include "level/platorm.h"
 #include "platform/object_calls.h"
+#include "runner/crowdmember.h"
 #include "runner/player.h"
 
 namespace crowdrun {
+
+using crowdmember::headingOf;
+using crowdmember::placeAt;
+using crowdmember::positionOf;
 
 SharedInstance<SwipeDetector> SwipeDetector::instance;
 SwipeDetector::Event SwipeDetector::OnSwipe;
@@ -82,36 +87,6 @@ RigidBody* bodyOf(const GameObject* o) { return o ? o->rigidBody() : nullptr; }
 // bit (its terms are all zeros, and no component of the steps turned here is a negative zero).
 Vec3 turned(Quat q, Vec3 v) { return q == kIdentity ? v : q * v; }
 
-// ---- a member's place in its crowd ----------------------------------------------------------------
-// A member's parent is the crowd's object, which stands at the top of the scene, unturned and
-// unscaled: its members' world positions are its own plus theirs, and back. These are the very
-// sums GameObject::position and setPosition do for such a parent, so they give the same figures;
-// for any other parent the object's own calls are used.
-bool plainParent(const GameObject* parent) {
-  return parent && !parent->parent() && parent->localRotation() == kIdentity && parent->localScale() == Vec3{1.0f};
-}
-
-Vec3 positionOf(const GameObject& o) {
-  const GameObject* parent = o.parent();
-  return plainParent(parent) ? parent->localPosition() + o.localPosition() : o.position();
-}
-
-void placeAt(GameObject& o, Vec3 p) {
-  const GameObject* parent = o.parent();
-  if (plainParent(parent))
-    o.setLocalPosition(p - parent->localPosition());
-  else
-    o.setPosition(p);
-}
-
-// The member's heading: an unturned member under an unturned parent heads straight on (what
-// GameObject::rotation gives it, normalising a unit quaternion that is already exact).
-Quat headingOf(const GameObject& o) {
-  const GameObject* parent = o.parent();
-  if (o.localRotation() == kIdentity && plainParent(parent)) return o.localRotation();
-  return o.rotation();
-}
-
 // ---- the running camera's push ---------------------------------------------------------------
 // Every running member pushes the running camera one step along the camera's own view. The step
 // turned by the camera is the same for every member until the camera turns or the step changes,
@@ -137,50 +112,70 @@ void pushCamera(GameObject& camera, Vec3 step) {
 }
 
 // ---- fetching ahead -------------------------------------------------------------------------------
-// Members tick in the order they joined the crowd, the order of its children; a big crowd's
-// objects lie far apart in memory. Each tick asks for what the members a few places on will read
-// (their object's fields up to its components, then their animator, then its running-speed
-// parameter), each step once the one before it has had time to arrive. Only a hint: a member
-// ticking out of that order just asks for nothing.
-struct CrowdWalk {
-  const GameObject* crowd = nullptr;
-  std::uint64_t frame = 0;
-  std::size_t next = 0;
+// A big crowd's members lie far apart in memory, and each member's tick would wait for its
+// object's state, its animator and the animator's running-speed parameter to come in. Members
+// tick in the same order frame after frame, so each tick notes where those lie, and in the next
+// frame each tick asks for what the members a few places on noted, so that it has come in when
+// their turn comes. The notes are addresses only, never read through: a member gone since costs
+// a wasted fetch, and a member ticking out of last frame's order fetches nothing.
+struct TickNote {
+  const void* who;
+  const char* state;  // the object's own state, tag to transform
+  const char* stateEnd;
+  const void* animator;
+  const void* speed;
 };
-CrowdWalk walk;
+struct TickNotes {
+  std::vector<TickNote> last, now;
+  const Scene* scene = nullptr;
+  std::uint64_t frame = 0;
+  std::size_t next = 0;  // where in `last` the next tick is expected
+};
+TickNotes notes;
 
-constexpr std::size_t kObjectAhead = 8, kAnimatorAhead = 4, kParamAhead = 2;
-constexpr std::size_t kWalkSlack = 4;  // members a tick may look past for its own place
+constexpr std::size_t kFetchAhead = 8;  // members
+constexpr std::size_t kNoteSlack = 4;   // members a tick may look past for its own note
 
-void fetchObject(const GameObject& o) {
-  const char* from = reinterpret_cast<const char*>(&o);
-  const char* to = reinterpret_cast<const char*>(&o.colliders());
-  for (const char* p = from; p < to; p += 64) __builtin_prefetch(p);
+void fetchNoted(const TickNote& n) {
+  crowdmember::fetch(n.state, n.stateEnd);
+  if (n.animator) __builtin_prefetch(n.animator);
+  if (n.speed) __builtin_prefetch(n.speed, 1);
 }
 
-void fetchAhead(const GameObject& crowd, const GameObject& self, std::uint64_t frame, Animator::Handle speed) {
-  if (walk.crowd != &crowd || walk.frame != frame) walk = {&crowd, frame, 0};
-  const std::vector<GameObject*>& members = crowd.children();
-  const std::size_t n = members.size();
-  std::size_t i = walk.next;
-  const std::size_t last = std::min(n, i + kWalkSlack);
-  while (i < last && members[i] != &self) ++i;
-  if (i == last) return;
-  walk.next = i + 1;
-  if (i + kObjectAhead < n) fetchObject(*members[i + kObjectAhead]);
-  if (i + kAnimatorAhead < n)
-    if (const Animator* a = members[i + kAnimatorAhead]->get<Animator>()) __builtin_prefetch(a);
-  if (i + kParamAhead < n && speed.index >= 0)
-    if (const Animator* a = members[i + kParamAhead]->get<Animator>())
-      if (static_cast<std::size_t>(speed.index) < a->params.size()) __builtin_prefetch(&a->params[speed.index].f, 1);
+// The tick of `who` (on `self`, in `scene` at `frame`): fetches ahead, then notes its own reads.
+void noteTick(const Scene& scene, std::uint64_t frame, const void* who, const GameObject& self,
+              const Animator* animator, Animator::Handle speed) {
+  if (notes.scene != &scene || notes.frame != frame) {
+    if (notes.scene == &scene)
+      notes.last.swap(notes.now);
+    else
+      notes.last.clear();
+    notes.now.clear();
+    notes.scene = &scene;
+    notes.frame = frame;
+    notes.next = 0;
+  }
+  const std::vector<TickNote>& last = notes.last;
+  const std::size_t end = std::min(last.size(), notes.next + kNoteSlack);
+  for (std::size_t i = notes.next; i < end; ++i) {
+    if (last[i].who != who) continue;
+    notes.next = i + 1;
+    if (i + kFetchAhead < last.size()) fetchNoted(last[i + kFetchAhead]);
+    break;
+  }
+  const void* speedAt = nullptr;
+  if (animator && speed.index >= 0 && static_cast<std::size_t>(speed.index) < animator->params.size())
+    speedAt = &animator->params[static_cast<std::size_t>(speed.index)].f;
+  notes.now.push_back({who, crowdmember::stateBegin(self), crowdmember::stateEnd(self), animator, speedAt});
 }
 
 }  // namespace
 
 void SwipeDetector::retagCrowd(GameObject& crowd, bool shield) {
-  const std::uint64_t frame = time().frameCount;
+  const Scene& scene = gameObject().scene();
+  const std::uint64_t frame = scene.ctx().time.frameCount;
   const bool unchanged = lastPass.crowd == &crowd && lastPass.shield == shield &&
-                         lastPass.tagChanges == scene().tagChanges() &&
+                         lastPass.tagChanges == scene.tagChanges() &&
                          (lastPass.childrenChanges == crowd.childrenChanges() || onlyLeftSince(lastPass, crowd));
   if (unchanged && lastPass.frame == frame) return;
   if (shield) log("shield is up: the crowd carries the shielded tag");
@@ -188,7 +183,7 @@ void SwipeDetector::retagCrowd(GameObject& crowd, bool shield) {
     const std::string_view tag = shield ? tags::Shielded : tags::Companion;
     for (GameObject* m : crowd.children()) m->setTag(tag);
   }
-  lastPass = {ObjectRef(&crowd), frame, shield, crowd.childrenChanges(), crowd.childCount(), scene().tagChanges()};
+  lastPass = {ObjectRef(&crowd), frame, shield, crowd.childrenChanges(), crowd.childCount(), scene.tagChanges()};
 }
 
 // ---- set-up -----------------------------------------------------------------------------------
@@ -211,10 +206,11 @@ void SwipeDetector::onFrame() {
   retagCrowd(crowd, arena->shield);
 
   GameObject& self = gameObject();
-  fetchAhead(crowd, self, time().frameCount, moveSpeedParam_);
+  if (!animator_) animator_ = self.get<Animator>();  // an object keeps its components for life
+  noteTick(self.scene(), self.scene().ctx().time.frameCount, this, self, animator_, moveSpeedParam_);
 
   if (move) {
-    if (Animator* a = self.get<Animator>()) {
+    if (Animator* a = animator_) {
       if (!paramsLooked_) {
         moveSpeedParam_ = a->handle(anim::MoveSpeed);
         paramsLooked_ = true;
