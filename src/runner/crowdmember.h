@@ -2,6 +2,8 @@
 // its state fetched ahead of a walk over the crowd
 #pragma once
 
+#include <cstddef>
+
 #include "platform/scene.h"
 
 namespace crowdrun::crowdmember {
@@ -40,8 +42,10 @@ inline const char* stateBegin(const GameObject& o) { return reinterpret_cast<con
 inline const char* stateEnd(const GameObject& o) { return reinterpret_cast<const char*>(&o.behaviours()); }
 
 inline void fetch(const char* begin, const char* end) {
-  for (const char* p = begin; p < end; p += 64) __builtin_prefetch(p);
-  if (begin < end) __builtin_prefetch(end - 1);
+  if (begin >= end) return;
+  const auto size = static_cast<std::size_t>(end - begin);
+  for (std::size_t at = 0; at < size; at += 64) __builtin_prefetch(begin + at);
+  __builtin_prefetch(end - 1);
 }
 
 inline void fetchState(const GameObject& o) { fetch(stateBegin(o), stateEnd(o)); }
