@@ -85,7 +85,7 @@ RigidBody* bodyOf(const GameObject* o) { return o ? o->rigidBody() : nullptr; }
 
 // `v` turned by `q`. Most members run unturned; for them the product gives `v` itself, bit for
 // bit (its terms are all zeros, and no component of the steps turned here is a negative zero).
-Vec3 turned(Quat q, Vec3 v) { return q == kIdentity ? v : q * v; }
+[[gnu::always_inline]] inline Vec3 turned(Quat q, Vec3 v) { return q == kIdentity ? v : q * v; }
 
 // ---- the running camera's push ---------------------------------------------------------------
 // Every running member pushes the running camera one step along the camera's own view. The step
