@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <string>
 
 #include "core/tags.h"
@@ -106,7 +107,9 @@ void pushCamera(GameObject& camera, Vec3 step) {
     return;
   }
   const Quat turn = camera.localRotation();
-  if (!cameraPush.known || cameraPush.turn != turn || cameraPush.step != step)
+  // Compared bit for bit: a zero's sign counts, as it may in the product.
+  if (!cameraPush.known || std::memcmp(&cameraPush.turn, &turn, sizeof turn) != 0 ||
+      std::memcmp(&cameraPush.step, &step, sizeof step) != 0)
     cameraPush = {turn, step, turn * step, true};
   camera.setLocalPosition(camera.localPosition() + cameraPush.delta);
 }
