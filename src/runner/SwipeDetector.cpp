@@ -137,7 +137,9 @@ struct TickNotes {
 TickNotes notes;
 
 constexpr std::size_t kFetchAhead = 8;  // members
-constexpr std::size_t kNoteSlack = 4;   // members a tick may look past for its own note
+// Members a tick may look past for its own note: those gone since last frame (a whole row knocked
+// out at once leaves nine behind), or, for a member that was not there, how far it looks in vain.
+constexpr std::size_t kNoteSlack = 64;
 
 void fetchNoted(const TickNote& n) {
   crowdmember::fetch(n.state, n.stateEnd);
