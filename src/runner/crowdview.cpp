@@ -46,7 +46,7 @@ void crowdview::keepUp() {
   const GameObject* followed = follow->player.get();
   if (!followed) return;
   // The members' objects lie far apart in memory: each is asked for a few members ahead of its
-  // turn. Under the crowd's plain object a member's height along the track is the crowd's plus its
+  // turn. Under the crowd's plain object a member's place along the track is the crowd's plus its
   // own, the sum its position gives.
   constexpr std::size_t kFetchAhead = 8;
   const GameObject& crowd = *arena->playerrrr;
