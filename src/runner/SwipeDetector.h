@@ -76,6 +76,7 @@ class SwipeDetector : public Behaviour {
   bool zxc = true;                   // the running sound may be started
   Animator::Handle moveSpeedParam_;  // looked up at the first running frame
   bool paramsLooked_ = false;
+  Animator* animator_ = nullptr;  // its object's, once it has one
 };
 
 }  // namespace crowdrun

@@ -30,12 +30,16 @@ class player : public Behaviour {
 
   static SharedInstance<player> instance;
 
+ private:
+  // Read by every member's tick: first, beside what the engine reads of each behaviour.
+  float timer = kMarkerInterval;
+
+ public:
   ObjectRef wayPoint;     // the marker
   ObjectRef m_Rigidbody;  // the object whose rigid body is the leader's
 
  private:
   ObjectRef playerr;  // the crowd member found before the first frame
-  float timer = kMarkerInterval;
 };
 
 }  // namespace crowdrun

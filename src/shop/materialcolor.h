@@ -30,8 +30,14 @@ class materialcolor : public Behaviour {
   // A colour by the level-colour rule: any hue, full saturation, at least half brightness.
   static Colour draw(Random& random);
 
-  MaterialRef mat;
+  // Read by every wearer's tick: first, beside what the engine reads of each behaviour.
   bool change = false;
+
+ private:
+  const MaterialRef* worn_ = nullptr;  // the skin its renderer was last dressed in
+
+ public:
+  MaterialRef mat;
   static SharedInstance<materialcolor> instance;
   Colour color{1.0f};
 
@@ -43,7 +49,6 @@ class materialcolor : public Behaviour {
   // The store's skin as the first wearer of a frame read it (kept on the shared instance).
   std::uint64_t skinReadFrame_ = 0;
   int skinRead_ = 0;
-  const MaterialRef* worn_ = nullptr;  // the skin its renderer was last dressed in
 };
 
 }  // namespace crowdrun

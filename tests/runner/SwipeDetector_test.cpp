@@ -353,6 +353,109 @@ TEST(Steering, SwitchedOffMemberHoldsItsStateAndResumesIt) {
   EXPECT_NEAR(r.members[1]->position().z - heldZ, 0.85f, kEps);
 }
 
+// ---- the figures of the run --------------------------------------------------------------------
+// The steering moves members and the running camera by the same sums GameObject's own calls
+// would do, figure for figure, whatever the crowd's object and the camera stand under: each
+// frame is replayed on bare copies of the crowd, its members and the camera, moved with
+// position/setPosition/translate, and every figure must match exactly (the run's reports are
+// compared byte for byte between builds).
+struct RunFiguresCase {
+  const char* name;
+  Vec3 crowdAt;
+  Vec3 crowdTurn;  // degrees
+  Vec3 crowdScale;
+  bool crowdUnderParent;
+  Vec3 memberTurn;
+  bool cameraUnderParent;
+};
+
+TEST(Steering, MembersAndCameraMoveByTheFiguresOfTheObjectsOwnCalls) {
+  const RunFiguresCase cases[] = {
+      {"crowd at the origin", {0, 0, 0}, {0, 0, 0}, {1, 1, 1}, false, {0, 0, 0}, false},
+      {"crowd moved far along the track", {0.1f, 0.2f, 1000.3f}, {0, 0, 0}, {1, 1, 1}, false, {0, 0, 0}, false},
+      {"crowd turned", {0.5f, 0, 3.7f}, {0, 30, 0}, {1, 1, 1}, false, {0, 0, 0}, false},
+      {"crowd scaled", {0.5f, 0, 3.7f}, {0, 0, 0}, {2, 1, 0.5f}, false, {0, 0, 0}, false},
+      {"crowd under a moved parent", {0.3f, 0, 7.1f}, {0, 0, 0}, {1, 1, 1}, true, {0, 0, 0}, false},
+      {"members turned", {0.1f, 0.2f, 10.3f}, {0, 0, 0}, {1, 1, 1}, false, {0, 25, 0}, false},
+      {"running camera under a parent", {0.1f, 0.2f, 10.3f}, {0, 0, 0}, {1, 1, 1}, false, {0, 0, 0}, true},
+  };
+  for (const RunFiguresCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    RunnerScene r;
+    std::vector<GameObject*> members;
+    GameObject *copyCrowd = nullptr, *copyCam = nullptr;
+    std::vector<GameObject*> copies;
+    r.load({.members = 0, .extra = [&](Scene& s, RunnerScene& rs) {
+              // The crowd, and a bare copy beside it under the same kind of parent.
+              auto dress = [&](GameObject& crowd, const char* parentName) {
+                if (c.crowdUnderParent) {
+                  GameObject& holder = s.create(parentName);
+                  holder.setPosition({1.25f, 0.5f, -2.75f});
+                  crowd.setParent(&holder, false);
+                }
+                crowd.setLocalPosition(c.crowdAt);
+                crowd.setLocalEulerAngles(c.crowdTurn);
+                crowd.setLocalScale(c.crowdScale);
+              };
+              dress(*rs.crowd, "holder");
+              copyCrowd = &s.create("copy crowd");
+              dress(*copyCrowd, "copy holder");
+              for (int i = 0; i < 3; ++i) {
+                const Vec3 at{-1.3f + 1.1f * static_cast<float>(i), 1.0f, 2.9f - 0.7f * static_cast<float>(i)};
+                GameObject& m = s.create("member", rs.crowd);
+                m.setTag(tags::Companion);
+                m.setLocalPosition(at);
+                m.setLocalEulerAngles(c.memberTurn);
+                Animator& a = m.add<Animator>();
+                a.declare(std::string(anim::MoveSpeed), Animator::Kind::Float);
+                a.declare(std::string(anim::Grounded), Animator::Kind::Bool);
+                m.addBehaviour<SwipeDetector>();
+                members.push_back(&m);
+                GameObject& copy = s.create("copy", copyCrowd);
+                copy.setLocalPosition(at);
+                copy.setLocalEulerAngles(c.memberTurn);
+                copies.push_back(&copy);
+              }
+              if (c.cameraUnderParent) {
+                GameObject& rig = s.create("rig");
+                rig.setPosition({0.5f, 1.5f, -3.25f});
+                rig.setEulerAngles({0.0f, 15.0f, 0.0f});
+                rs.runCam->setParent(&rig);
+              }
+              copyCam = &s.create("copy cam");
+              if (GameObject* rig = rs.runCam->parent()) {
+                GameObject& copyRig = s.create("copy rig");
+                copyRig.setLocalPosition(rig->localPosition());
+                copyRig.setLocalRotation(rig->localRotation());
+                copyCam->setParent(&copyRig, false);
+              }
+              copyCam->setLocalPosition(rs.runCam->localPosition());
+              copyCam->setLocalRotation(rs.runCam->localRotation());
+            }});
+    auto turned = [](Quat q, Vec3 v) { return q == kIdentity ? v : q * v; };
+    Vec2 finger{300, 300};
+    r.frame({began(finger)});  // the run starts from the next frame
+    for (int f = 0; f < 40; ++f) {
+      if (f == 20)  // the camera turns: its push follows its new view
+        for (GameObject* cam : {r.runCam, copyCam}) cam->setLocalEulerAngles({20.0f, 10.0f, 0.0f});
+      const Vec2 to = finger + Vec2{f % 10 < 5 ? 3.0f : -7.0f, 0.0f};
+      r.frame({moved(finger, to)});
+      for (GameObject* copy : copies) {
+        const Quat heading = copy->rotation();
+        const Vec3 step = SwipeDetector::kRunStep * turned(heading, Vec3{0.0f, 0.0f, 1.0f});
+        copyCam->translate(step, Space::Self);
+        copy->setPosition(copy->position() + turned(heading, step));
+        const Vec3 p = copy->position();
+        copy->setPosition({p.x + SwipeDetector::kSlidePerPixel * (to.x - finger.x), SwipeDetector::kRunHeight, p.z});
+      }
+      finger = to;
+      for (std::size_t i = 0; i < members.size(); ++i)
+        ASSERT_EQ(members[i]->localPosition(), copies[i]->localPosition()) << "frame " << f << ", member " << i;
+      ASSERT_EQ(r.runCam->localPosition(), copyCam->localPosition()) << "frame " << f;
+    }
+  }
+}
+
 // ---- jump pads ----------------------------------------------------------------------------------
 TEST(Steering, AirborneMemberIgnoresTheFingerAndRunsOnAfterLanding) {
   RunnerScene r;
@@ -488,6 +591,31 @@ TEST(CrowdTags, EveryBehaviourSeesWhatTheShieldGivesAtThatMoment) {
        [](RunnerScene& r) { r.members[0]->setTag("Untagged"); },
        {U, S},
        {S, S}},
+      {"a member leaves after the last steering tick",
+       true,
+       {},
+       [](RunnerScene& r) { r.members[0]->setParent(nullptr); },
+       {S},
+       {S}},
+      {"a member leaves and the other's tag is changed elsewhere after the last steering tick",
+       true,
+       {},
+       [](RunnerScene& r) {
+         r.members[0]->setParent(nullptr);
+         r.members[1]->setTag("Untagged");
+       },
+       {U},
+       {S}},
+      {"both members leave and another joins after the last steering tick",
+       true,
+       {},
+       [](RunnerScene& r) {
+         r.members[0]->setParent(nullptr);
+         r.members[1]->setParent(nullptr);
+         joinUntagged(r);
+       },
+       {U},
+       {S}},
   };
   for (const RetagCase& c : cases) {
     SCOPED_TRACE(c.name);
