@@ -531,6 +531,7 @@ bool DesktopApp::step(Engine& engine, const BeforeFrame& before, RgbImage* captu
     loads_ = engine.scenesLoaded();
     particles_.clear();
     painter_->forgetScene();
+    renderer_->forgetScene();
     fadeLeft_ = fadeFrames_;
   }
   particles_.update(*scene, engine.time().deltaTime);

@@ -357,6 +357,18 @@ Colour SceneRenderer::knockOutFlash(const GameObject& o, bool down, Colour colou
   return Colour{glm::mix(Vec3(colour), Vec3{1.0f}, 0.85f * left), colour.w};
 }
 
+void SceneRenderer::findDrawn(const Scene& scene) {
+  const auto& objects = scene.objects();
+  if (drawnOf_ == &scene && drawnAt_ == scene.activeChanges() && drawnAmong_ == objects.size()) return;
+  drawnOf_ = &scene;
+  drawnAt_ = scene.activeChanges();
+  drawnAmong_ = objects.size();
+  drawn_.clear();
+  // Only the active: one shown later counts as a change, and so does one destroyed while shown.
+  for (const auto& o : objects)
+    if (o->activeInHierarchy() && (o->get<Renderer>() || o->get<LineRenderer>())) drawn_.push_back(o.get());
+}
+
 bool SceneRenderer::mayShow(const Mesh& mesh, const glm::mat4& model, const ViewFrustum& view) const {
   const float scale = std::max({glm::length(Vec3{model[0]}), glm::length(Vec3{model[1]}), glm::length(Vec3{model[2]})});
   return view.reaches(Vec3{model * Vec4{mesh.centre, 1.0f}}, mesh.radius * scale);
@@ -423,7 +435,8 @@ void SceneRenderer::draw(const Scene& scene, const ParticleField& particles, Vie
   const Vec3 toEyeFallback{0.0f, 1.0f, 0.0f};
   const double now = realSeconds();
   const ViewFrustum seen(viewProj);
-  for (const auto& o : scene.objects()) {
+  findDrawn(scene);
+  for (const GameObject* o : drawn_) {
     if (!o->activeInHierarchy()) continue;
     if (const Renderer* r = o->get<Renderer>(); r && r->enabled) {
       const Colour c = objectColour(scene, r->material, r->tint);
