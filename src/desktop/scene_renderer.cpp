@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
+#include <string_view>
 #include <utility>
 
 #include <epoxy/gl.h>
@@ -184,16 +185,19 @@ Acting acting(const GameObject& o) {
   using Kind = Animator::Kind;
   bool dead = false, knocked = false, fight = false, dance = false, speed = false;
   auto first = [](bool& seen) { return !std::exchange(seen, true); };
+  // Names as views: most differ in length, which settles it without comparing letters.
+  using namespace std::string_view_literals;
   for (const Animator::Param& p : a->params) {
-    if (p.name == "dead" && first(dead))
+    const std::string_view name = p.name;
+    if (name == "dead"sv && first(dead))
       act.dead = p.kind == Kind::Bool && p.b;
-    else if (p.name == "knocked" && first(knocked))
+    else if (name == "knocked"sv && first(knocked))
       act.knocked = p.kind == Kind::Bool && p.b;
-    else if (p.name == "fight" && first(fight))
+    else if (name == "fight"sv && first(fight))
       act.fight = p.kind == Kind::Bool && p.b;
-    else if (p.name == "whichdance" && first(dance))
+    else if (name == "whichdance"sv && first(dance))
       act.dance = p.kind == Kind::Int ? p.i : 0;
-    else if (p.name == "MoveSpeed" && first(speed))
+    else if (name == "MoveSpeed"sv && first(speed))
       act.speed = p.kind == Kind::Float ? p.f : 0.0f;
   }
   return act;
