@@ -29,18 +29,15 @@ void ParticleField::clear() {
   membersKnown_ = false;
   particles_.clear();
   candidates_.clear();
-  candidatesOf_ = nullptr;
+  candidatesOf_.clear();
 }
 
 void ParticleField::findCandidates(const Scene& scene) {
-  const auto& objects = scene.objects();
-  if (candidatesOf_ == &scene && candidatesAt_ == scene.activeChanges() && candidatesAmong_ == objects.size()) return;
-  candidatesOf_ = &scene;
-  candidatesAt_ = scene.activeChanges();
-  candidatesAmong_ = objects.size();
+  if (candidatesOf_.same(scene)) return;
+  candidatesOf_.take(scene);
   candidates_.clear();
   // Only the active: one shown later counts as a change, and so does one destroyed while shown.
-  for (const auto& o : objects)
+  for (const auto& o : scene.objects())
     if (o->activeInHierarchy() && (o->get<ParticleSystem>() || pickupShape(o->get<Renderer>())))
       candidates_.push_back(o.get());
 }

@@ -6,6 +6,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "desktop/scene_mark.h"
 #include "platform/math.h"
 
 namespace crowdrun {
@@ -72,9 +73,7 @@ class ParticleField {
   bool membersKnown_ = false;           // the crowd the scene starts with is no news
   std::vector<Particle> particles_;
   std::vector<const GameObject*> candidates_;
-  const Scene* candidatesOf_ = nullptr;  // null: not looked for yet
-  std::uint64_t candidatesAt_ = 0;       // the scene's count of objects shown or hidden then
-  std::size_t candidatesAmong_ = 0;      // and of its objects
+  SceneMark candidatesOf_;  // the scene as it was when they were found
 };
 
 }  // namespace crowdrun

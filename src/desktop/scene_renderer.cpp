@@ -362,14 +362,11 @@ Colour SceneRenderer::knockOutFlash(const GameObject& o, bool down, Colour colou
 }
 
 void SceneRenderer::findDrawn(const Scene& scene) {
-  const auto& objects = scene.objects();
-  if (drawnOf_ == &scene && drawnAt_ == scene.activeChanges() && drawnAmong_ == objects.size()) return;
-  drawnOf_ = &scene;
-  drawnAt_ = scene.activeChanges();
-  drawnAmong_ = objects.size();
+  if (drawnOf_.same(scene)) return;
+  drawnOf_.take(scene);
   drawn_.clear();
   // Only the active: one shown later counts as a change, and so does one destroyed while shown.
-  for (const auto& o : objects)
+  for (const auto& o : scene.objects())
     if (o->activeInHierarchy() && (o->get<Renderer>() || o->get<LineRenderer>())) drawn_.push_back(o.get());
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "desktop/mesh_library.h"
+#include "desktop/scene_mark.h"
 #include "desktop/view_frustum.h"
 #include "platform/math.h"
 
@@ -60,7 +61,7 @@ class SceneRenderer {
             std::optional<Viewport> filled = std::nullopt);
   const Stats& stats() const { return stats_; }
   // A new scene: what was noted of the old one is not used.
-  void forgetScene() { drawnOf_ = nullptr; }
+  void forgetScene() { drawnOf_.clear(); }
 
   // The colour an object is drawn in: its material's colour (white without one) times its tint.
   static Colour objectColour(const Scene& scene, std::string_view material, Colour tint);
@@ -122,9 +123,7 @@ class SceneRenderer {
   };
   std::unordered_map<std::uint64_t, Down> downSince_;
   std::vector<const GameObject*> drawn_;
-  const Scene* drawnOf_ = nullptr;  // null: not looked for yet
-  std::uint64_t drawnAt_ = 0;       // the scene's count of objects shown or hidden then
-  std::size_t drawnAmong_ = 0;      // and of its objects
+  SceneMark drawnOf_;  // the scene as it was when they were found
   Stats stats_;
 };
 

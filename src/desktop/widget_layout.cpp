@@ -39,7 +39,7 @@ std::vector<PlacedWidget> WidgetLayout::layout(const Scene& scene, Vec2 screen) 
 }
 
 bool WidgetLayout::stillSo(const Scene& scene) const {
-  if (of_ != &scene || activeChanges_ != scene.activeChanges() || objectCount_ != scene.objects().size()) return false;
+  if (!of_.same(scene)) return false;
   // An object moved from one parent to another, or to another place among its siblings, is a
   // change of children on both sides; one of them is noted if it leads to a widget.
   for (const Step& s : steps_)
@@ -73,9 +73,7 @@ bool WidgetLayout::note(GameObject& o, const PixelRect& parent, int depth) {
 void WidgetLayout::note(const Scene& scene, Vec2 screen) {
   steps_.clear();
   placed_.clear();
-  of_ = &scene;
-  activeChanges_ = scene.activeChanges();
-  objectCount_ = scene.objects().size();
+  of_.take(scene);
   const PixelRect whole{Vec2{0.0f}, screen};
   for (const auto& o : scene.objects())
     if (!o->parent()) note(*o, whole, 0);

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "desktop/scene_mark.h"
 #include "platform/math.h"
 
 namespace crowdrun {
@@ -45,7 +46,7 @@ class WidgetLayout {
   // every frame. The result lasts until the next call.
   const std::vector<PlacedWidget>& update(const Scene& scene, Vec2 screen);
   // A new scene: nothing noted of the old one is used.
-  void forget() { of_ = nullptr; }
+  void forget() { of_.clear(); }
 
  private:
   // An object on the way to a widget, in the order the walk meets them.
@@ -63,9 +64,7 @@ class WidgetLayout {
   std::vector<PixelRect> inner_;   // per step, while walking: what its children are placed in
   std::vector<int> depth_;         // per step, while walking: the depth of its children
   std::vector<std::size_t> open_;  // while walking: the steps whose subtree it is in
-  const Scene* of_ = nullptr;
-  std::uint64_t activeChanges_ = 0;
-  std::size_t objectCount_ = 0;
+  SceneMark of_;                   // the scene as it was when they were noted
 };
 
 }  // namespace crowdrun

@@ -2,12 +2,14 @@
 #include "desktop/widget_layout.h"
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "desktop/screen_fit.h"
+#include "platform/context.h"
 #include "platform/engine.h"
 #include "platform/scene.h"
 
@@ -156,6 +158,30 @@ TEST(WidgetLayout, NotedLayoutFollowsEveryChangeOfTheScene) {
         EXPECT_EQ(got[i].depth, want[i].depth) << c.what << ", widget " << i;
         expectRect(got[i].rect, want[i].rect.min, want[i].rect.max, c.what);
       }
+    }
+  }
+}
+
+// A scene made where the last one stood, with as many objects made as many times, is another
+// scene: nothing noted of the old one is used.
+TEST(WidgetLayout, ASceneInThePlaceOfTheLastIsWalkedAfresh) {
+  Context ctx;
+  std::optional<Scene> scene;
+  WidgetLayout noted;
+  for (const bool nested : {false, true}) {
+    scene.emplace(ctx, 1, "ui");
+    GameObject& canvas = scene->create("canvas");
+    canvas.add<Widget>().size = {1, 1};
+    GameObject& a = scene->create("a", &canvas);
+    a.add<Widget>().size = {0.5f, 0.5f};
+    scene->create("b", nested ? &a : &canvas).add<Widget>().size = {0.5f, 0.5f};
+    const auto& got = noted.update(*scene, {720, 1280});
+    const auto want = WidgetLayout::layout(*scene, {720, 1280});
+    ASSERT_EQ(got.size(), want.size());
+    for (std::size_t i = 0; i < want.size(); ++i) {
+      EXPECT_EQ(got[i].object, want[i].object) << "widget " << i;
+      EXPECT_EQ(got[i].depth, want[i].depth) << "widget " << i;
+      expectRect(got[i].rect, want[i].rect.min, want[i].rect.max, want[i].object->name());
     }
   }
 }
