@@ -530,6 +530,8 @@ bool DesktopApp::step(Engine& engine, const BeforeFrame& before, RgbImage* captu
   if (engine.scenesLoaded() != loads_) {
     loads_ = engine.scenesLoaded();
     particles_.clear();
+    painter_->forgetScene();
+    renderer_->forgetScene();
     fadeLeft_ = fadeFrames_;
   }
   particles_.update(*scene, engine.time().deltaTime);

@@ -42,8 +42,9 @@ int HudOverlay::crowdSize(const Scene& scene, Vec3* front, float* top) {
     if (!m->activeInHierarchy() || m->destroyRequested()) continue;
     if (!m->compareTag(tags::Companion) && !m->compareTag(tags::Shielded)) continue;
     ++n;
-    if (m->position().z > frontmost.z) frontmost = m->position();
-    highest = std::max(highest, m->position().y + m->lossyScale().y);
+    const Vec3 at = m->position();  // worked out through the parents: once
+    if (at.z > frontmost.z) frontmost = at;
+    highest = std::max(highest, at.y + m->lossyScale().y);
   }
   // The bubble goes over the crowd's front: stragglers behind or beside the track do not drag it off.
   if (front && n > 0) *front = frontmost;

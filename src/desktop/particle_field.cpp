@@ -10,8 +10,12 @@
 namespace crowdrun {
 
 namespace {
+
 constexpr float kGravity = -6.0f;
-}
+
+bool pickupShape(const Renderer* r) { return r && (r->mesh == "coin" || r->mesh == "key"); }
+
+}  // namespace
 
 float Particle::drawnSize() const {
   const float left = std::clamp(1.0f - age / life, 0.0f, 1.0f);
@@ -24,6 +28,18 @@ void ParticleField::clear() {
   members_.clear();
   membersKnown_ = false;
   particles_.clear();
+  candidates_.clear();
+  candidatesOf_.clear();
+}
+
+void ParticleField::findCandidates(const Scene& scene) {
+  if (candidatesOf_.same(scene)) return;
+  candidatesOf_.take(scene);
+  candidates_.clear();
+  // Only the active: one shown later counts as a change, and so does one destroyed while shown.
+  for (const auto& o : scene.objects())
+    if (o->activeInHierarchy() && (o->get<ParticleSystem>() || pickupShape(o->get<Renderer>())))
+      candidates_.push_back(o.get());
 }
 
 void ParticleField::burst(Vec3 at, Colour colour, float life, float scale) {
@@ -45,10 +61,11 @@ void ParticleField::burst(Vec3 at, Colour colour, float life, float scale) {
 }
 
 void ParticleField::update(const Scene& scene, float dt) {
-  // One pass over the scene for both: a crowd makes it long.
+  // One pass over both kinds.
   for (auto& [id, e] : emitters_) e.seen = false;
   for (auto& [id, p] : pickups_) p.seen = false;
-  for (const auto& o : scene.objects()) {
+  findCandidates(scene);
+  for (const GameObject* o : candidates_) {
     if (!o->activeInHierarchy()) continue;
     if (const ParticleSystem* ps = o->get<ParticleSystem>(); ps && ps->playing) {
       const float life = std::clamp(ps->duration, 0.3f, 2.5f);
@@ -67,8 +84,8 @@ void ParticleField::update(const Scene& scene, float dt) {
     // A coin or key picked up goes with a small sparkle where it was. A pick-up is touched (it,
     // or the object it is the model of, has a collider); the prize coin of the win scene is not.
     const Renderer* r = o->get<Renderer>();
-    if (!r || !r->enabled || (r->mesh != "coin" && r->mesh != "key")) continue;
-    const GameObject* touched = o->colliders().empty() ? o->parent() : o.get();
+    if (!r || !r->enabled || !pickupShape(r)) continue;
+    const GameObject* touched = o->colliders().empty() ? o->parent() : o;
     if (!touched || touched->colliders().empty()) continue;
     Pickup& p = pickups_[o->id()];
     p.seen = true;

@@ -6,10 +6,12 @@
 #include <unordered_map>
 #include <vector>
 
+#include "desktop/scene_mark.h"
 #include "platform/math.h"
 
 namespace crowdrun {
 
+class GameObject;
 class Scene;
 
 struct Particle {
@@ -40,7 +42,7 @@ class ParticleField {
   // the crowd (the children of the object tagged "Player") pops in; then every particle
   // moves and ages by `dt` game seconds (nothing moves while the game is frozen).
   void update(const Scene& scene, float dt);
-  // A new scene: its objects are not the old one's.
+  // A new scene: its objects are not the old one's (what was noted of the old scene goes too).
   void clear();
 
   const std::vector<Particle>& particles() const { return particles_; }
@@ -51,6 +53,11 @@ class ParticleField {
     bool seen = false;
   };
   void burst(Vec3 at, Colour colour, float life, float scale);
+  // The objects worth a look each update, in the scene's order: those with a particle system and
+  // the coins and keys. Found again whenever the scene makes, destroys, shows or hides an object
+  // (components come with the objects they are made with), not every frame: a crowd makes the
+  // scene long and adds none of them.
+  void findCandidates(const Scene& scene);
   float uniform(float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(random_); }
 
   std::minstd_rand random_;
@@ -65,6 +72,8 @@ class ParticleField {
   std::vector<std::uint64_t> present_;  // and at this one, while it is looked at
   bool membersKnown_ = false;           // the crowd the scene starts with is no news
   std::vector<Particle> particles_;
+  std::vector<const GameObject*> candidates_;
+  SceneMark candidatesOf_;  // the scene as it was when they were found
 };
 
 }  // namespace crowdrun

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
+#include <string_view>
 #include <utility>
 
 #include <epoxy/gl.h>
@@ -184,16 +185,19 @@ Acting acting(const GameObject& o) {
   using Kind = Animator::Kind;
   bool dead = false, knocked = false, fight = false, dance = false, speed = false;
   auto first = [](bool& seen) { return !std::exchange(seen, true); };
+  // Names as views: most differ in length, which settles it without comparing letters.
+  using namespace std::string_view_literals;
   for (const Animator::Param& p : a->params) {
-    if (p.name == "dead" && first(dead))
+    const std::string_view name = p.name;
+    if (name == "dead"sv && first(dead))
       act.dead = p.kind == Kind::Bool && p.b;
-    else if (p.name == "knocked" && first(knocked))
+    else if (name == "knocked"sv && first(knocked))
       act.knocked = p.kind == Kind::Bool && p.b;
-    else if (p.name == "fight" && first(fight))
+    else if (name == "fight"sv && first(fight))
       act.fight = p.kind == Kind::Bool && p.b;
-    else if (p.name == "whichdance" && first(dance))
+    else if (name == "whichdance"sv && first(dance))
       act.dance = p.kind == Kind::Int ? p.i : 0;
-    else if (p.name == "MoveSpeed" && first(speed))
+    else if (name == "MoveSpeed"sv && first(speed))
       act.speed = p.kind == Kind::Float ? p.f : 0.0f;
   }
   return act;
@@ -357,6 +361,15 @@ Colour SceneRenderer::knockOutFlash(const GameObject& o, bool down, Colour colou
   return Colour{glm::mix(Vec3(colour), Vec3{1.0f}, 0.85f * left), colour.w};
 }
 
+void SceneRenderer::findDrawn(const Scene& scene) {
+  if (drawnOf_.same(scene)) return;
+  drawnOf_.take(scene);
+  drawn_.clear();
+  // Only the active: one shown later counts as a change, and so does one destroyed while shown.
+  for (const auto& o : scene.objects())
+    if (o->activeInHierarchy() && (o->get<Renderer>() || o->get<LineRenderer>())) drawn_.push_back(o.get());
+}
+
 bool SceneRenderer::mayShow(const Mesh& mesh, const glm::mat4& model, const ViewFrustum& view) const {
   const float scale = std::max({glm::length(Vec3{model[0]}), glm::length(Vec3{model[1]}), glm::length(Vec3{model[2]})});
   return view.reaches(Vec3{model * Vec4{mesh.centre, 1.0f}}, mesh.radius * scale);
@@ -423,7 +436,8 @@ void SceneRenderer::draw(const Scene& scene, const ParticleField& particles, Vie
   const Vec3 toEyeFallback{0.0f, 1.0f, 0.0f};
   const double now = realSeconds();
   const ViewFrustum seen(viewProj);
-  for (const auto& o : scene.objects()) {
+  findDrawn(scene);
+  for (const GameObject* o : drawn_) {
     if (!o->activeInHierarchy()) continue;
     if (const Renderer* r = o->get<Renderer>(); r && r->enabled) {
       const Colour c = objectColour(scene, r->material, r->tint);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "desktop/mesh_library.h"
+#include "desktop/scene_mark.h"
 #include "desktop/view_frustum.h"
 #include "platform/math.h"
 
@@ -59,6 +60,8 @@ class SceneRenderer {
   void draw(const Scene& scene, const ParticleField& particles, Viewport viewport, Vec2 shake = Vec2{0.0f},
             std::optional<Viewport> filled = std::nullopt);
   const Stats& stats() const { return stats_; }
+  // A new scene: what was noted of the old one is not used.
+  void forgetScene() { drawnOf_.clear(); }
 
   // The colour an object is drawn in: its material's colour (white without one) times its tint.
   static Colour objectColour(const Scene& scene, std::string_view material, Colour tint);
@@ -84,6 +87,10 @@ class SceneRenderer {
   void drawInstances(Mesh& mesh, int pass, const std::vector<Instance>& instances);
   // A character knocked out flashes white for a moment, fading back to its colour.
   Colour knockOutFlash(const GameObject& o, bool down, Colour colour, double now);
+  // The objects with a renderer or a line, in the scene's order: noted again whenever the scene
+  // makes, destroys, shows or hides an object (components come with the objects they are made
+  // with), not found among all of the scene's objects every frame.
+  void findDrawn(const Scene& scene);
   // False when the mesh, placed by `model`, lies wholly outside the view.
   bool mayShow(const Mesh& mesh, const glm::mat4& model, const ViewFrustum& view) const;
 
@@ -115,6 +122,8 @@ class SceneRenderer {
     bool seen = false;   // drawn in this frame
   };
   std::unordered_map<std::uint64_t, Down> downSince_;
+  std::vector<const GameObject*> drawn_;
+  SceneMark drawnOf_;  // the scene as it was when they were found
   Stats stats_;
 };
 

@@ -1,8 +1,11 @@
 // interface layout: turns each widget's anchor, size and offset into a rectangle on the screen
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <vector>
 
+#include "desktop/scene_mark.h"
 #include "platform/math.h"
 
 namespace crowdrun {
@@ -36,6 +39,32 @@ class WidgetLayout {
   // Every widget on an active object, in drawing order (parents before their children, siblings
   // in order), placed in its nearest widget ancestor's rectangle, or in the screen's.
   static std::vector<PlacedWidget> layout(const Scene& scene, Vec2 screen);
+
+  // The same, frame after frame: the objects that lead to a widget are noted, and only they are
+  // walked while the scene neither makes, destroys, shows nor hides an object and none of them
+  // gains, loses or reorders a child. The rest of the scene (a crowd of thousands) is not walked
+  // every frame. The result lasts until the next call.
+  const std::vector<PlacedWidget>& update(const Scene& scene, Vec2 screen);
+  // A new scene: nothing noted of the old one is used.
+  void forget() { of_.clear(); }
+
+ private:
+  // An object on the way to a widget, in the order the walk meets them.
+  struct Step {
+    GameObject* object = nullptr;
+    std::size_t end = 0;         // the step after its subtree
+    std::uint64_t children = 0;  // its count of changes to its children, when noted
+  };
+  bool stillSo(const Scene& scene) const;
+  void note(const Scene& scene, Vec2 screen);
+  bool note(GameObject& o, const PixelRect& parent, int depth);
+
+  std::vector<Step> steps_;
+  std::vector<PlacedWidget> placed_;
+  std::vector<PixelRect> inner_;   // per step, while walking: what its children are placed in
+  std::vector<int> depth_;         // per step, while walking: the depth of its children
+  std::vector<std::size_t> open_;  // while walking: the steps whose subtree it is in
+  SceneMark of_;                   // the scene as it was when they were noted
 };
 
 }  // namespace crowdrun

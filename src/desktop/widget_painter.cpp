@@ -277,7 +277,7 @@ std::vector<ButtonZone> WidgetPainter::draw(const Scene& scene, const ScreenFit&
            x1 - kSlack <= hidden.x + hidden.w && y1 - kSlack <= hidden.y + hidden.h;
   };
   list.PushClipRect(ImVec2(tl.x, tl.y), ImVec2(br.x, br.y), true);
-  for (const PlacedWidget& pw : WidgetLayout::layout(scene, fit.game)) {
+  for (const PlacedWidget& pw : layout_.update(scene, fit.game)) {
     const GameObject& o = *pw.object;
     const Box b = box(pw.rect);
     if (b.width() <= 0.5f || b.height() <= 0.5f) continue;

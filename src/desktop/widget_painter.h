@@ -29,6 +29,9 @@ class WidgetPainter {
   std::vector<ButtonZone> draw(const Scene& scene, const ScreenFit& fit, const GameObject* held, ImDrawList& list,
                                double seconds = 0.0, ScreenRect hidden = {});
 
+  // A new scene: what was noted of the old one's interface is not used.
+  void forgetScene() { layout_.forget(); }
+
   // A panel with a backdrop and buttons of its own takes every press while it is open.
   static bool modal(const GameObject& o);
 
@@ -53,6 +56,7 @@ class WidgetPainter {
 
   const UiTheme& theme_;
   ScreenFit fit_;
+  WidgetLayout layout_;
 };
 
 }  // namespace crowdrun

@@ -120,4 +120,39 @@ TEST_F(ParticleFieldTest, AMemberWhoJoinsTheCrowdPopsInItsColour) {
 }
 
 }  // namespace
+// The field notes which objects to look at; what the scene makes or shows after that counts too.
+TEST_F(ParticleFieldTest, SystemsAndPickupsMadeOrShownLaterAreSeen) {
+  Scene& scene = *engine_.scene();
+  splash_->get<ParticleSystem>()->playing = false;
+  for (int i = 0; i < 3; ++i) field_.update(scene, 1.0f / 60.0f);
+  ASSERT_TRUE(field_.particles().empty());
+
+  // A system under a hidden object, shown later; a coin made later, then picked up.
+  GameObject& holder = scene.create("holder");
+  holder.setActive(false);
+  GameObject& fountain = scene.create("fountain", &holder);
+  fountain.setPosition({0, 2, 5});
+  fountain.add<ParticleSystem>().duration = 1.0f;
+  field_.update(scene, 1.0f / 60.0f);
+  EXPECT_TRUE(field_.particles().empty()) << "hidden";
+  holder.setActive(true);
+  field_.update(scene, 1.0f / 60.0f);
+  ASSERT_EQ(field_.particles().size(), std::size_t{ParticleField::kBurst}) << "shown: a burst";
+  EXPECT_NEAR(field_.particles().front().position.y, 2.0f, 0.2f) << "where the system is";
+
+  fountain.get<ParticleSystem>()->playing = false;
+  for (int i = 0; i < 150; ++i) field_.update(scene, 1.0f / 60.0f);
+  ASSERT_TRUE(field_.particles().empty());
+  GameObject& coin = scene.create("coin");
+  coin.setPosition({1, 1, 9});
+  coin.addCollider(ShapeDesc{}, true);
+  coin.add<Renderer>().mesh = "coin";
+  field_.update(scene, 1.0f / 60.0f);
+  scene.destroy(coin);
+  engine_.frame(1.0f / 60.0f);
+  field_.update(scene, 0.0f);
+  ASSERT_EQ(field_.particles().size(), std::size_t{ParticleField::kBurst}) << "the coin made later sparkles";
+  EXPECT_EQ(field_.particles().front().position, Vec3(1, 1, 9));
+}
+
 }  // namespace crowdrun

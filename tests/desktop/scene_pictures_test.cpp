@@ -260,6 +260,45 @@ TEST_F(ScenePictures, AShapeReachingIntoTheViewIsDrawnAndOnesOutOfItAreLeftOut) 
   EXPECT_EQ(stats.culled, 3) << "beside the view, behind the camera, beyond its far end";
 }
 
+// The renderer notes which objects it draws; what the scene makes, hides, shows or destroys
+// between frames is drawn or left out all the same.
+TEST_F(ScenePictures, ShapesMadeHiddenShownOrDestroyedBetweenFramesAreDrawnAsTheyAre) {
+  GameObject *left = nullptr, *holder = nullptr;
+  makeEngine([&](Scene& s, std::string&) {
+    s.setMaterial("crowd", kCrowd);
+    s.setMaterial("red", kEnemy);
+    camera(s, {0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f});
+    left = &shape(s, "left", "sphere", "crowd", {-3.0f, 0.0f, 15.0f}, Vec3{2.0f});
+    holder = &s.create("holder");
+    holder->setActive(false);
+    shape(s, "right", "sphere", "red", {3.0f, 0.0f, 15.0f}, Vec3{2.0f}, holder);
+    return true;
+  });
+  Scene& scene = *engine_->scene();
+  auto at = [&](const RgbImage& img, Vec3 world) {
+    const Vec3 p = onScreen(scene, world);
+    return pixel(img, {p.x, p.y});
+  };
+  RgbImage img = shoot(1);
+  EXPECT_EQ(app_->renderStats().instances, 1);
+  EXPECT_TRUE(sameHue(at(img, {-3.0f, 0.0f, 15.0f}), kCrowd));
+  EXPECT_LT(distance(at(img, {3.0f, 0.0f, 15.0f}), kSky), 20.0f) << "hidden";
+
+  holder->setActive(true);
+  shape(scene, "middle", "box", "red", {0.0f, 3.0f, 15.0f});
+  left->setActive(false);
+  img = shoot(1);
+  EXPECT_EQ(app_->renderStats().instances, 2);
+  EXPECT_TRUE(sameHue(at(img, {3.0f, 0.0f, 15.0f}), kEnemy)) << "shown";
+  EXPECT_TRUE(sameHue(at(img, {0.0f, 3.0f, 15.0f}), kEnemy)) << "made";
+  EXPECT_LT(distance(at(img, {-3.0f, 0.0f, 15.0f}), kSky), 20.0f) << "hidden";
+
+  scene.destroy(*holder);
+  img = shoot(1);
+  EXPECT_EQ(app_->renderStats().instances, 1) << "only the one made";
+  EXPECT_LT(distance(at(img, {3.0f, 0.0f, 15.0f}), kSky), 20.0f) << "destroyed";
+}
+
 }  // namespace
 }  // namespace crowdrun
 

@@ -1,12 +1,15 @@
 // interface layout: anchor, size and offset to screen rectangles, nested in widget ancestors
 #include "desktop/widget_layout.h"
 
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "desktop/screen_fit.h"
+#include "platform/context.h"
 #include "platform/engine.h"
 #include "platform/scene.h"
 
@@ -86,6 +89,101 @@ TEST(WidgetLayout, NestsInWidgetAncestorsAndSkipsInactiveBranches) {
   expectRect(placed[2].rect, {270, 250}, {450, 410}, "button: bottom edge of the panel, 10 px up");
   expectRect(placed[3].rect, {-180, 1216}, {180, 1344}, "second");
   EXPECT_EQ(placed[2].depth, 2);
+}
+
+// Frame after frame the layout walks only what it noted leads to a widget; whatever the scene
+// does in between, it gives what a walk of the whole scene gives.
+TEST(WidgetLayout, NotedLayoutFollowsEveryChangeOfTheScene) {
+  Engine engine{Services{}};
+  engine.addScene(1, "ui", [](Scene& s, std::string&) {
+    auto widget = [&](GameObject& o, Vec2 anchor, Vec2 size) {
+      Widget& w = o.add<Widget>();
+      w.anchor = anchor;
+      w.size = size;
+    };
+    GameObject& canvas = s.create("canvas");
+    widget(canvas, {0.5f, 0.5f}, {1, 1});
+    widget(s.create("left", &canvas), {0.25f, 0.5f}, {0.5f, 0.5f});
+    widget(s.create("right", &canvas), {0.75f, 0.5f}, {0.5f, 0.5f});
+    GameObject& label = s.create("label", s.findByName("left"));
+    widget(label, {0.5f, 0.9f}, {0.8f, 0.1f});
+    GameObject& crowd = s.create("crowd");  // no widgets: not walked frame after frame
+    for (int i = 0; i < 3; ++i) s.create("member", &crowd);
+    GameObject& later = s.create("later", &canvas);
+    later.setActive(false);
+    widget(later, {0.5f, 0.1f}, {1, 0.1f});
+    return true;
+  });
+  ASSERT_TRUE(engine.loadNow(1)) << engine.lastError();
+  Scene& s = *engine.scene();
+  GameObject& canvas = *s.findByName("canvas");
+  GameObject& left = *s.findByName("left");
+  GameObject& right = *s.findByName("right");
+  GameObject& label = *s.findByName("label");
+  GameObject& crowd = *s.findByName("crowd");
+
+  struct Change {
+    const char* what;
+    std::function<void()> make;
+  };
+  const Change changes[] = {
+      {"nothing", [] {}},
+      {"a widget moves",
+       [&] {
+         label.get<Widget>()->offset = {12, -7};
+       }},
+      {"siblings reorder", [&] { left.setParent(&canvas, false); }},
+      {"a widget changes parent", [&] { label.setParent(&right, false); }},
+      {"a widget goes under an object without widgets", [&] { label.setParent(crowd.children()[1], false); }},
+      {"and back to the top", [&] { label.setParent(nullptr, false); }},
+      {"one is shown", [&] { s.findByName("later")->setActive(true); }},
+      {"one is hidden", [&] { right.setActive(false); }},
+      {"one is to be destroyed", [&] { s.destroy(left); }},
+      {"the frame ends", [&] { engine.frame(1.0f / 60.0f); }},
+      {"one is made",
+       [&] {
+         s.create("new", &canvas).add<Widget>().size = {0.2f, 0.2f};
+       }},
+      {"the crowd moves", [&] { crowd.children()[0]->setParent(crowd.children()[2], false); }},
+  };
+  WidgetLayout noted;
+  for (const Change& c : changes) {
+    c.make();
+    for (int twice = 0; twice < 2; ++twice) {
+      const auto& got = noted.update(s, {720, 1280});
+      const auto want = WidgetLayout::layout(s, {720, 1280});
+      ASSERT_EQ(got.size(), want.size()) << c.what;
+      for (std::size_t i = 0; i < want.size(); ++i) {
+        EXPECT_EQ(got[i].object, want[i].object) << c.what << ", widget " << i;
+        EXPECT_EQ(got[i].depth, want[i].depth) << c.what << ", widget " << i;
+        expectRect(got[i].rect, want[i].rect.min, want[i].rect.max, c.what);
+      }
+    }
+  }
+}
+
+// A scene made where the last one stood, with as many objects made as many times, is another
+// scene: nothing noted of the old one is used.
+TEST(WidgetLayout, ASceneInThePlaceOfTheLastIsWalkedAfresh) {
+  Context ctx;
+  std::optional<Scene> scene;
+  WidgetLayout noted;
+  for (const bool nested : {false, true}) {
+    scene.emplace(ctx, 1, "ui");
+    GameObject& canvas = scene->create("canvas");
+    canvas.add<Widget>().size = {1, 1};
+    GameObject& a = scene->create("a", &canvas);
+    a.add<Widget>().size = {0.5f, 0.5f};
+    scene->create("b", nested ? &a : &canvas).add<Widget>().size = {0.5f, 0.5f};
+    const auto& got = noted.update(*scene, {720, 1280});
+    const auto want = WidgetLayout::layout(*scene, {720, 1280});
+    ASSERT_EQ(got.size(), want.size());
+    for (std::size_t i = 0; i < want.size(); ++i) {
+      EXPECT_EQ(got[i].object, want[i].object) << "widget " << i;
+      EXPECT_EQ(got[i].depth, want[i].depth) << "widget " << i;
+      expectRect(got[i].rect, want[i].rect.min, want[i].rect.max, want[i].object->name());
+    }
+  }
 }
 
 TEST(ScreenFit, KeepsThePhoneShapeCentredAndMapsBothWays) {
