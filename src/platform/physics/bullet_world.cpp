@@ -116,10 +116,6 @@ std::unique_ptr<btCollisionShape> makeShape(const ShapeDesc& s) {
 
 struct Body {
   BodyId id = 0;
-  // Where the game last put a body outside Bullet's world, when its btRigidBody is behind.
-  bool pending = false;
-  glm::vec3 pendingPosition{0.0f};
-  glm::quat pendingRotation{1.0f, 0.0f, 0.0f, 0.0f};
   BodyDesc desc;
   bool kinematicNow = false;
   bool enabled = true;
@@ -130,7 +126,7 @@ struct Body {
   bool fast = false;
   bool needsBullet = false;  // given motion or pushed: goes to Bullet at the next step
   int restingSteps = 0;      // simulated and at rest this many steps in a row
-  std::size_t slot = 0;      // in Impl::list
+  std::size_t slot = 0;      // in Impl::list and Impl::hot
   physics_detail::PlacedShape placed;
   physics_detail::Aabb bounds;
   btVector3 inertia{0, 0, 0};
@@ -156,6 +152,24 @@ struct Body {
     }
     return kStaticSolid;
   }
+};
+
+// What the fast path reads of a body every step, and where the game last put a body outside
+// Bullet's world while its btRigidBody is behind: kept side by side in the order of Impl::list, so
+// that teleports and the step run through memory in order instead of visiting every body.
+// Impl::sync copies the flags from the body whenever they change.
+struct Hot {
+  glm::vec3 position{0.0f};
+  glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
+  BodyId id = 0;
+  bool pending = false;  // position and rotation are newer than the btRigidBody's
+  bool inBullet = false;
+  bool asks = false;    // enabled and kinematic, or a dynamic body on our path: its pairs are ours
+  bool solved = false;  // enabled and a dynamic body in Bullet's world
+  BodyKind kind = BodyKind::Static;
+  bool trigger = false, restarted = false, needsBullet = false;
+  bool gravity = true, freezeRotation = false;
+  ShapeDesc shape;
 };
 
 Body* bodyOf(const btCollisionObject* o) { return static_cast<Body*>(o->getUserPointer()); }
@@ -207,7 +221,6 @@ struct NearestSolidRay : btCollisionWorld::ClosestRayResultCallback {
 // Builds the Bullet side of `body` from `desc`; the body is not in the world yet.
 void buildBody(Body& body, const BodyDesc& desc, glm::vec3 position, glm::quat rotation) {
   body.desc = desc;
-  body.pending = false;
   body.kinematicNow = desc.kind == BodyKind::Kinematic;
   body.inertia = btVector3(0, 0, 0);
   body.rigid.reset();
@@ -271,7 +284,9 @@ struct PhysicsWorld::Impl {
   // removed one's place), the enabled static bodies (placed again when one changes) and the
   // moving ones' grid (rebuilt every step), and the step's scratch lists.
   std::vector<Body*> list;
-  std::vector<Body*> byId;  // indexed by id, null once removed
+  std::vector<Hot> hot;  // list's bodies, slot for slot
+  static constexpr std::uint32_t kNoSlot = 0xffffffffu;
+  std::vector<std::uint32_t> slotOf;  // indexed by id, kNoSlot once removed
   std::vector<Body*> statics;
   physics_detail::MoverGrid movers;
   bool staticsStale = true;
@@ -307,7 +322,11 @@ struct PhysicsWorld::Impl {
     world.setForceUpdateAllAabbs(false);
   }
 
-  Body* lookup(BodyId id) const { return id < byId.size() ? byId[id] : nullptr; }
+  std::uint32_t slotOfId(BodyId id) const { return id < slotOf.size() ? slotOf[id] : kNoSlot; }
+  Body* lookup(BodyId id) const {
+    const std::uint32_t s = slotOfId(id);
+    return s == kNoSlot ? nullptr : list[s];
+  }
   Body* find(BodyId id) const {
     Body* b = lookup(id);
     assert(b != nullptr && "unknown or removed body id");
@@ -317,15 +336,41 @@ struct PhysicsWorld::Impl {
   // Where an enabled body belongs: Bullet's world, unless it is a dynamic body on our path.
   bool belongsInBullet(const Body& b) const { return !(b.fast && b.dynamicNow()); }
 
+  // The body's flags as the step reads them; after every change of them.
+  void sync(const Body& b) {
+    Hot& h = hot[b.slot];
+    h.id = b.id;
+    h.inBullet = b.inBullet;
+    h.kind = b.currentKind();
+    h.asks = b.enabled && h.kind != BodyKind::Static && !(h.kind == BodyKind::Dynamic && !b.fast);
+    h.solved = b.enabled && h.kind == BodyKind::Dynamic && !b.fast;
+    h.trigger = b.desc.trigger;
+    h.restarted = b.restarted;
+    h.needsBullet = b.needsBullet;
+    h.gravity = b.desc.gravity;
+    h.freezeRotation = b.desc.freezeRotation;
+    h.shape = b.desc.shape;
+  }
+  bool inSync(const Body& b) const {
+    const Hot& h = hot[b.slot];
+    const BodyKind k = b.currentKind();
+    return h.id == b.id && h.inBullet == b.inBullet && h.kind == k &&
+           h.asks == (b.enabled && k != BodyKind::Static && !(k == BodyKind::Dynamic && !b.fast)) &&
+           h.solved == (b.enabled && k == BodyKind::Dynamic && !b.fast) && h.trigger == b.desc.trigger &&
+           h.restarted == b.restarted && h.needsBullet == b.needsBullet && h.gravity == b.desc.gravity &&
+           h.freezeRotation == b.desc.freezeRotation && h.shape == b.desc.shape;
+  }
+
   // The body's btRigidBody brought up to where the game last put it.
-  static void commit(Body& b) {
-    if (!b.pending) return;
+  void commit(Body& b) {
+    Hot& h = hot[b.slot];
+    if (!h.pending) return;
     btRigidBody& rb = *b.rigid;
-    const btTransform t = transformOf(b.pendingPosition, b.pendingRotation);
+    const btTransform t = transformOf(h.position, h.rotation);
     rb.setWorldTransform(t);
     rb.setInterpolationWorldTransform(t);
     rb.activate();
-    b.pending = false;
+    h.pending = false;
   }
 
   void attach(Body& b) {
@@ -333,11 +378,13 @@ struct PhysicsWorld::Impl {
     commit(b);
     world.addRigidBody(b.rigid.get(), b.group(), maskOf(b.group(), options.fastPath));
     b.inBullet = true;
+    sync(b);
   }
   void detach(Body& b) {
     if (!b.inBullet) return;
     world.removeRigidBody(b.rigid.get());
     b.inBullet = false;
+    sync(b);
   }
   void addToWorld(Body& b) {
     if (belongsInBullet(b)) attach(b);
@@ -357,6 +404,7 @@ struct PhysicsWorld::Impl {
     b.fast = options.fastPath && b.dynamicNow();
     b.needsBullet = false;
     b.restingSteps = 0;
+    sync(b);
   }
 
   // Given motion: from now on Bullet moves it, from where it is, at rest.
@@ -365,6 +413,7 @@ struct PhysicsWorld::Impl {
     if (!b.fast) return;
     b.fast = false;
     b.needsBullet = false;
+    sync(b);
     if (b.enabled) attach(b);
     b.rigid->activate(true);
   }
@@ -449,15 +498,17 @@ struct PhysicsWorld::Impl {
 
   void afterStep() {
     for (BodyId id : wakingStatics) {
-      const auto it = bodies.find(id);
-      if (it == bodies.end()) continue;
-      it->second->awakeForAStep = false;
-      if (it->second->currentKind() == BodyKind::Static) it->second->rigid->forceActivationState(ISLAND_SLEEPING);
+      Body* b = lookup(id);
+      if (b == nullptr) continue;
+      b->awakeForAStep = false;
+      if (b->currentKind() == BodyKind::Static) b->rigid->forceActivationState(ISLAND_SLEEPING);
     }
     wakingStatics.clear();
     for (BodyId id : restartedIds) {
-      const auto it = bodies.find(id);
-      if (it != bodies.end()) it->second->restarted = false;
+      if (Body* b = lookup(id)) {
+        b->restarted = false;
+        sync(*b);
+      }
     }
     restartedIds.clear();
   }
@@ -472,8 +523,9 @@ struct PhysicsWorld::Impl {
 
   // ---- the fast path ----
 
-  static physics_detail::PlacedShape placeOf(const Body& b) {
-    if (b.pending) return physics_detail::place(b.desc.shape, b.pendingPosition, b.pendingRotation);
+  physics_detail::PlacedShape placeOf(const Body& b) const {
+    const Hot& h = hot[b.slot];
+    if (h.pending) return physics_detail::place(b.desc.shape, h.position, h.rotation);
     const btTransform& t = b.rigid->getWorldTransform();
     return physics_detail::place(b.desc.shape, toGlm(t.getOrigin()), toGlm(t.getRotation()));
   }
@@ -484,7 +536,7 @@ struct PhysicsWorld::Impl {
     box.hi += glm::vec3(kSolidContactMargin);
     return box;
   }
-  static void placeFromRigid(Body& b) {
+  void placeFromRigid(Body& b) const {
     b.placed = placeOf(b);
     b.bounds = boundsOf(b.placed);
   }
@@ -510,14 +562,12 @@ struct PhysicsWorld::Impl {
     staticsStale = false;
   }
 
-  bool fallsUnderGravity(const Body& b) const { return b.desc.gravity && glm::dot(gravity, gravity) > 0.0f; }
-
   // A body that would not stay put under gravity on flat ground: one free to turn that stands
   // neither on a box's face nor upright on a capsule's end.
-  bool tips(const Body& b, const physics_detail::PlacedShape& placed) const {
-    if (b.desc.freezeRotation || b.desc.shape.kind == ShapeKind::Sphere) return false;
+  bool tips(const Hot& b, const physics_detail::PlacedShape& placed) const {
+    if (b.freezeRotation || b.shape.kind == ShapeKind::Sphere) return false;
     auto upright = [&](int axis) { return std::abs(glm::dot(placed.axes[axis], up)) >= 0.9999f; };
-    if (b.desc.shape.kind == ShapeKind::Capsule) return !upright(1);
+    if (b.shape.kind == ShapeKind::Capsule) return !upright(1);
     return !(upright(0) || upright(1) || upright(2));
   }
 
@@ -559,19 +609,28 @@ struct PhysicsWorld::Impl {
     movers.clear();
     askers.clear();
     bool anySolved = false;  // a dynamic body in Bullet
-    for (Body* b : list) {
-      if (!b->enabled || b->currentKind() == BodyKind::Static) continue;
-      if (b->dynamicNow() && !b->fast) {
-        anySolved = true;
+    const bool gravityOn = glm::dot(gravity, gravity) > 0.0f;
+    for (std::size_t slot = 0, n = list.size(); slot < n; ++slot) {
+      const Hot& h = hot[slot];
+      assert(inSync(*list[slot]) && "a body's flags changed without Impl::sync");
+      if (!h.asks) {
+        anySolved = anySolved || h.solved;
         continue;
       }
-      const physics_detail::PlacedShape shape = placeOf(*b);
+      const physics_detail::PlacedShape shape =
+          h.pending ? physics_detail::place(h.shape, h.position, h.rotation) : placeOf(*list[slot]);
       movers.add(boundsOf(shape), static_cast<std::uint32_t>(askers.size()));
-      Placed& q = askers.emplace_back(placedOf(*b, shape));
+      Placed& q = askers.emplace_back();
+      q.shape = shape;
+      q.body = list[slot];
+      q.id = h.id;
+      q.kind = h.kind;
+      q.trigger = h.trigger;
+      q.restarted = h.restarted;
       if (q.kind == BodyKind::Dynamic) {
-        q.falls = fallsUnderGravity(*b);
-        q.tips = q.falls && tips(*b, shape);
-        q.needsBullet = b->needsBullet;
+        q.falls = h.gravity && gravityOn;
+        q.tips = q.falls && tips(h, shape);
+        q.needsBullet = h.needsBullet;
       }
     }
     movers.build();
@@ -646,7 +705,10 @@ struct PhysicsWorld::Impl {
         if (m.kind != BodyKind::Dynamic || m.toBullet) return;
         if (!test(sp, m, f)) return;
         // Bullet would have pushed it: from the next step on, it moves with Bullet's bodies.
-        if (!f.trigger && f.contact.distance < -kOverlapSlop) m.body->needsBullet = true;
+        if (!f.trigger && f.contact.distance < -kOverlapSlop) {
+          m.body->needsBullet = true;
+          sync(*m.body);
+        }
         tracker.touch(f.a, f.b, f.trigger, f.restarted, f.contact.distance, f.contact.normal, f.contact.point);
       });
     }
@@ -660,6 +722,7 @@ struct PhysicsWorld::Impl {
       wakePartnersBeforeLeaving(*s);
       detach(*s);
       s->fast = true;
+      sync(*s);
       s->restingSteps = 0;
       s->rigid->setLinearVelocity(btVector3(0, 0, 0));
       s->rigid->setAngularVelocity(btVector3(0, 0, 0));
@@ -692,14 +755,15 @@ BodyId PhysicsWorld::add(const BodyDesc& desc, glm::vec3 position, glm::quat rot
   Impl& w = *impl_;
   auto body = std::make_unique<Body>();
   body->id = ++w.lastId;
+  const BodyId id = body->id;
+  body->slot = w.list.size();
+  w.list.push_back(body.get());
+  w.hot.emplace_back();
+  if (w.slotOf.size() <= id) w.slotOf.resize(id + 1, Impl::kNoSlot);
+  w.slotOf[id] = static_cast<std::uint32_t>(body->slot);
   buildBody(*body, desc, position, rotation);
   w.startDynamic(*body);
   w.addToWorld(*body);
-  body->slot = w.list.size();
-  w.list.push_back(body.get());
-  const BodyId id = body->id;
-  if (w.byId.size() <= id) w.byId.resize(id + 1, nullptr);
-  w.byId[id] = body.get();
   w.bodies.emplace(id, std::move(body));
   return id;
 }
@@ -711,6 +775,7 @@ void PhysicsWorld::rebuild(BodyId id, const BodyDesc& desc, glm::vec3 position, 
   if (b->enabled) w.leaveWorld(*b);
   // Same id, not restarted: the tracker carries its pairs on, so an overlap that lasts is a stay.
   buildBody(*b, desc, position, rotation);
+  w.hot[b->slot].pending = false;
   w.startDynamic(*b);
   if (b->enabled) {
     w.addToWorld(*b);
@@ -725,9 +790,12 @@ void PhysicsWorld::remove(BodyId id) {
   if (b->enabled) w.leaveWorld(*b);
   // Its manifolds are gone with it, so its pairs end at the next step.
   w.list[b->slot] = w.list.back();
+  w.hot[b->slot] = w.hot.back();
   w.list[b->slot]->slot = b->slot;
+  w.slotOf[w.list[b->slot]->id] = static_cast<std::uint32_t>(b->slot);
   w.list.pop_back();
-  w.byId[id] = nullptr;
+  w.hot.pop_back();
+  w.slotOf[id] = Impl::kNoSlot;
   w.bodies.erase(id);
 }
 
@@ -740,6 +808,7 @@ void PhysicsWorld::setEnabled(BodyId id, bool enabled) {
   Body* b = w.find(id);
   if (b == nullptr || b->enabled == enabled) return;
   b->enabled = enabled;
+  w.sync(*b);
   if (enabled) {
     w.addToWorld(*b);
     b->rigid->activate();
@@ -751,6 +820,7 @@ void PhysicsWorld::setEnabled(BodyId id, bool enabled) {
       w.restartedIds.push_back(id);
     }
   }
+  w.sync(*b);
 }
 
 bool PhysicsWorld::enabled(BodyId id) const {
@@ -775,6 +845,7 @@ void PhysicsWorld::setKinematic(BodyId id, bool kinematic) {
   }
   w.startDynamic(*b);
   if (b->enabled) w.addToWorld(*b);
+  w.sync(*b);
 }
 
 bool PhysicsWorld::kinematic(BodyId id) const {
@@ -802,17 +873,20 @@ bool PhysicsWorld::trigger(BodyId id) const {
 
 void PhysicsWorld::setTransform(BodyId id, glm::vec3 position, glm::quat rotation) {
   Impl& w = *impl_;
-  Body* b = w.find(id);
-  if (b == nullptr) return;
-  if (!b->inBullet) {
+  const std::uint32_t slot = w.slotOfId(id);
+  assert(slot != Impl::kNoSlot && "unknown or removed body id");
+  if (slot == Impl::kNoSlot) return;
+  Hot& h = w.hot[slot];
+  if (!h.inBullet) {
     // Switched off, or a dynamic body on the fast path: nothing in Bullet reads it meanwhile.
     const float length2 = glm::dot(rotation, rotation);
     assert(length2 > 1e-12f && "rotation must be a non-zero quaternion");
-    b->pending = true;
-    b->pendingPosition = position;
-    b->pendingRotation = length2 > 1e-12f ? rotation : glm::quat(1.0f, 0.0f, 0.0f, 0.0f);
+    h.pending = true;
+    h.position = position;
+    h.rotation = length2 > 1e-12f ? rotation : glm::quat(1.0f, 0.0f, 0.0f, 0.0f);
     return;
   }
+  Body* b = w.list[slot];
   btRigidBody& rb = *b->rigid;
   const btTransform t = transformOf(position, rotation);
 
@@ -835,14 +909,14 @@ void PhysicsWorld::setTransform(BodyId id, glm::vec3 position, glm::quat rotatio
 glm::vec3 PhysicsWorld::position(BodyId id) const {
   Body* b = impl_->find(id);
   if (b == nullptr) return glm::vec3(0.0f);
-  Impl::commit(*b);
+  impl_->commit(*b);
   return toGlm(b->rigid->getWorldTransform().getOrigin());
 }
 
 glm::quat PhysicsWorld::rotation(BodyId id) const {
   Body* b = impl_->find(id);
   if (b == nullptr) return glm::quat(1.0f, 0.0f, 0.0f, 0.0f);
-  Impl::commit(*b);
+  impl_->commit(*b);
   return toGlm(b->rigid->getWorldTransform().getRotation());
 }
 
@@ -895,7 +969,7 @@ void PhysicsWorld::addForce(BodyId id, glm::vec3 worldVector, ForceMode mode) {
 void PhysicsWorld::addRelativeForce(BodyId id, glm::vec3 localVector, ForceMode mode) {
   Body* b = impl_->find(id);
   if (b == nullptr) return;
-  Impl::commit(*b);
+  impl_->commit(*b);
   addForce(id, toGlm(b->rigid->getWorldTransform().getBasis() * toBt(localVector)), mode);
 }
 
@@ -970,7 +1044,7 @@ std::optional<RayHit> PhysicsWorld::raycast(glm::vec3 origin, glm::vec3 directio
   const btTransform rayFrom(btQuaternion::getIdentity(), from), rayTo(btQuaternion::getIdentity(), to);
   for (Body* b : w.list) {
     if (!b->enabled || b->inBullet || b->desc.trigger || b->rigid.get() == ignored) continue;
-    Impl::commit(*b);
+    impl_->commit(*b);
     btCollisionWorld::rayTestSingle(rayFrom, rayTo, b->rigid.get(), b->rigid->getCollisionShape(),
                                     b->rigid->getWorldTransform(), ray);
   }
