@@ -30,6 +30,16 @@
 #include "platform/physics/mover_grid.h"
 #include "platform/physics/narrowphase.h"
 
+// Builds under the address sanitizer (the test builds) check on every step that the fast path's
+// copy of each body's flags is up to date; elsewhere that would cost the walk it saves.
+#if defined(__SANITIZE_ADDRESS__)
+#define CROWDRUN_CHECK_HOT 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define CROWDRUN_CHECK_HOT 1
+#endif
+#endif
+
 namespace crowdrun {
 
 namespace {
@@ -309,12 +319,17 @@ struct PhysicsWorld::Impl {
   std::vector<Body*> solved;   // dynamic bodies in Bullet, this step
   static constexpr std::uint32_t kNotAsker = 0xffffffffu;
   struct Found {
-    std::uint32_t x = kNotAsker, y = kNotAsker;  // the askers, if they are
     BodyId a = 0, b = 0;
     bool trigger = false, restarted = false;
     physics_detail::ShapeContact contact;
   };
-  std::vector<Found> found;
+  // The askers of each pair handed to the tracker before the step (x << 32 | y; y is kNotAsker
+  // for a static body), to take back the pairs of bodies that then go to Bullet.
+  std::vector<std::uint64_t> foundBy;
+  static std::uint64_t askersOf(std::uint32_t x, std::uint32_t y) { return std::uint64_t(x) << 32 | y; }
+  void touch(const Found& f) {
+    tracker.touch(f.a, f.b, f.trigger, f.restarted, f.contact.distance, f.contact.normal, f.contact.point);
+  }
 
   explicit Impl(PhysicsOptions o) : options(o) {
     world.setGravity(toBt(gravity));
@@ -612,7 +627,9 @@ struct PhysicsWorld::Impl {
     const bool gravityOn = glm::dot(gravity, gravity) > 0.0f;
     for (std::size_t slot = 0, n = list.size(); slot < n; ++slot) {
       const Hot& h = hot[slot];
+#ifdef CROWDRUN_CHECK_HOT
       assert(inSync(*list[slot]) && "a body's flags changed without Impl::sync");
+#endif
       if (!h.asks) {
         anySolved = anySolved || h.solved;
         continue;
@@ -634,15 +651,15 @@ struct PhysicsWorld::Impl {
       }
     }
     movers.build();
-    found.clear();
+    tracker.begin();
+    foundBy.clear();
     Found f;
     // Each pair from its lower id, as the full solver's reports have them.
     movers.pairs([&](std::uint32_t i, std::uint32_t j) {
       if (askers[i].id > askers[j].id) std::swap(i, j);
       if (!test(askers[i], askers[j], f)) return;
-      f.x = i;
-      f.y = j;
-      found.push_back(f);
+      touch(f);
+      foundBy.push_back(askersOf(i, j));
     });
     if (!movers.empty())
       for (Body* s : statics) {
@@ -650,17 +667,17 @@ struct PhysicsWorld::Impl {
         Placed sp = placedOf(*s, s->placed);
         movers.query(s->bounds, [&](std::uint32_t i) {
           if (!test(askers[i], sp, f)) return;
-          f.x = i;
-          f.y = kNotAsker;
-          found.push_back(f);
+          touch(f);
+          foundBy.push_back(askersOf(i, kNotAsker));
         });
       }
 
     // Fast bodies within reach of a solid body Bullet moves go to Bullet with it, so the two
     // push each other as they would there.
     if (anySolved)
-      for (Body* b : list) {
-        if (!b->enabled || !b->dynamicNow() || b->fast || b->desc.trigger) continue;
+      for (std::size_t slot = 0, n = list.size(); slot < n; ++slot) {
+        if (!hot[slot].solved || hot[slot].trigger) continue;
+        Body* b = list[slot];
         placeFromRigid(*b);
         const btVector3& v = b->rigid->getLinearVelocity();
         const float reach = (v.length() + glm::length(gravity) * dt) * dt + 2.0f * kSolidContactMargin;
@@ -673,28 +690,30 @@ struct PhysicsWorld::Impl {
       }
 
     // Fast bodies that will not keep still this step go to Bullet, from where they are.
+    bool anyToBullet = false;
     for (Placed& q : askers) {
       if (q.kind != BodyKind::Dynamic) continue;  // the others are kinematic
       if (q.needsBullet || q.pushed || (q.falls && (!q.supported || q.tips))) {
         handToBullet(*q.body);
         q.toBullet = true;
         anySolved = true;
+        anyToBullet = true;
       }
     }
+    // Pairs with a body that has just gone to Bullet are found again below or by Bullet.
+    if (anyToBullet)
+      tracker.retain([&](std::size_t k) {
+        const std::uint32_t x = static_cast<std::uint32_t>(foundBy[k] >> 32);
+        const std::uint32_t y = static_cast<std::uint32_t>(foundBy[k] & 0xffffffffu);
+        return !askers[x].toBullet && (y == kNotAsker || !askers[y].toBullet);
+      });
 
     solved.clear();
     if (anySolved)
-      for (Body* b : list)
-        if (b->enabled && b->dynamicNow() && !b->fast) solved.push_back(b);
+      for (std::size_t slot = 0, n = list.size(); slot < n; ++slot)
+        if (hot[slot].solved) solved.push_back(list[slot]);
     if (!solved.empty()) bulletStep(dt);
 
-    tracker.begin();
-    // Pairs with a body that has just gone to Bullet are found again below or by Bullet.
-    for (const Found& t : found) {
-      if (t.x != kNotAsker && askers[t.x].toBullet) continue;
-      if (t.y != kNotAsker && askers[t.y].toBullet) continue;
-      tracker.touch(t.a, t.b, t.trigger, t.restarted, t.contact.distance, t.contact.normal, t.contact.point);
-    }
     if (!solved.empty()) collectBulletContacts();
     // Bullet's bodies against ours: Bullet knows the static and kinematic ones, not the fast ones.
     for (Body* s : solved) {
@@ -709,7 +728,7 @@ struct PhysicsWorld::Impl {
           m.body->needsBullet = true;
           sync(*m.body);
         }
-        tracker.touch(f.a, f.b, f.trigger, f.restarted, f.contact.distance, f.contact.normal, f.contact.point);
+        touch(f);
       });
     }
     tracker.finish(events);

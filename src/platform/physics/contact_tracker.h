@@ -6,6 +6,7 @@
 // on their ids, so a step costs time in proportion to its pairs, and the output does not depend
 // on the order the pairs were found in.
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -23,6 +24,16 @@ class ContactTracker {
   // `restarted` marks a pair whose body left the world and came back since the last step: an
   // ongoing contact is then reported as ended, and starts again at the next step.
   void touch(BodyId a, BodyId b, bool trigger, bool restarted, float distance, glm::vec3 normal, glm::vec3 point);
+
+  // Keeps, of the pairs given since begin(), those `keep(k)` accepts (k counts them from 0 in
+  // the order they came), in that order.
+  template <class Keep>
+  void retain(Keep&& keep) {
+    std::size_t kept = 0;
+    for (std::size_t k = 0; k < touches_.size(); ++k)
+      if (keep(k)) touches_[kept++] = touches_[k];
+    touches_.resize(kept);
+  }
 
   // Diffs against the previous step and writes the reports, sorted by (a, b).
   void finish(std::vector<ContactEvent>& events);
