@@ -2,7 +2,9 @@
 #include "platform/physics/narrowphase.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 #include <glm/geometric.hpp>
 #include <glm/gtc/quaternion.hpp>
@@ -60,19 +62,23 @@ float boxDistance(glm::vec3 p, glm::vec3 half) {
   return outside + inside;
 }
 
-// The outward direction of the distance above at p (its gradient).
-glm::vec3 boxDirection(glm::vec3 p, glm::vec3 half) {
+// The distance above at p, and its outward direction there (its gradient).
+float boxDistance(glm::vec3 p, glm::vec3 half, glm::vec3& direction) {
   const glm::vec3 q = glm::abs(p) - half;
   const glm::vec3 sign(p.x < 0.0f ? -1.0f : 1.0f, p.y < 0.0f ? -1.0f : 1.0f, p.z < 0.0f ? -1.0f : 1.0f);
   const glm::vec3 out = glm::max(q, glm::vec3(0.0f));
   const float len = glm::length(out);
-  if (len > kTiny) return sign * out / len;
-  int k = 0;
-  if (q.y > q[k]) k = 1;
-  if (q.z > q[k]) k = 2;
-  glm::vec3 n(0.0f);
-  n[k] = sign[k];
-  return n;
+  const float inside = std::min(std::max({q.x, q.y, q.z}), 0.0f);
+  if (len > kTiny) {
+    direction = sign * out / len;
+  } else {
+    int k = 0;
+    if (q.y > q[k]) k = 1;
+    if (q.z > q[k]) k = 2;
+    direction = glm::vec3(0.0f);
+    direction[k] = sign[k];
+  }
+  return len + inside;
 }
 
 // The point of segment a-b (box frame) deepest in or nearest to the box. The signed distance is
@@ -142,9 +148,10 @@ ShapeContact roundBox(const PlacedShape& x, const PlacedShape& box) {
   }
   const glm::vec3 core = box.half - glm::vec3(box.rounding);
   const glm::vec3 p = nearestOnSegmentToBox(a, b, core);
-  const float sd = boxDistance(p, core) - box.rounding;
+  glm::vec3 direction;
+  const float sd = boxDistance(p, core, direction) - box.rounding;
   ShapeContact c;
-  c.normal = box.aligned ? boxDirection(p, core) : box.axes * boxDirection(p, core);
+  c.normal = box.aligned ? direction : box.axes * direction;
   c.distance = sd - x.radius;
   const glm::vec3 pw = box.centre + (box.aligned ? p : box.axes * p);
   c.point = 0.5f * ((pw - c.normal * x.radius) + (pw - c.normal * sd));
@@ -189,8 +196,18 @@ ShapeContact boxBox(const PlacedShape& x, const PlacedShape& y) {
 
 PlacedShape place(const ShapeDesc& shape, glm::vec3 position, glm::quat rotation) {
   PlacedShape s;
-  s.axes = glm::mat3_cast(glm::normalize(rotation));
-  s.aligned = s.axes == glm::mat3(1.0f);
+  // No turn at all (most bodies, every step): the axes are the world's, as the general case
+  // would find them.
+  const bool identity = rotation.w == 1.0f && std::bit_cast<std::uint32_t>(rotation.x) == 0u &&
+                        std::bit_cast<std::uint32_t>(rotation.y) == 0u &&
+                        std::bit_cast<std::uint32_t>(rotation.z) == 0u;
+  if (identity) {
+    s.axes = glm::mat3(1.0f);
+    s.aligned = true;
+  } else {
+    s.axes = glm::mat3_cast(glm::normalize(rotation));
+    s.aligned = s.axes == glm::mat3(1.0f);
+  }
   s.centre = position + s.axes * shape.centre;
   switch (shape.kind) {
     case ShapeKind::Box:
