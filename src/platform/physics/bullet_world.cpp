@@ -298,7 +298,9 @@ struct PhysicsWorld::Impl {
   static constexpr std::uint32_t kNoSlot = 0xffffffffu;
   std::vector<std::uint32_t> slotOf;  // indexed by id, kNoSlot once removed
   std::vector<Body*> statics;
-  physics_detail::MoverGrid movers;
+  // Cells a unit wide: about one crowd member each (they stand a unit apart), so a member's box
+  // is tested against a handful of neighbours; bigger bodies are the grid's wide items.
+  physics_detail::MoverGrid movers{1.0f};
   bool staticsStale = true;
   glm::vec3 up{0.0f, 1.0f, 0.0f};  // against gravity, this step
   // A body as the step's tests read it: its shape in the world and what decides its pairs, for
