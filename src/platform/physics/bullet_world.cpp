@@ -304,9 +304,10 @@ struct PhysicsWorld::Impl {
   bool staticsStale = true;
   glm::vec3 up{0.0f, 1.0f, 0.0f};  // against gravity, this step
   // A body as the step's tests read it: its shape in the world and what decides its pairs, for
-  // the bodies that ask kept side by side, so that the tests run through memory in order.
+  // the bodies that ask kept side by side, so that the tests run through memory in order. The
+  // shapes are in a list of their own, so that the walks over the findings stay short.
   struct Placed {
-    physics_detail::PlacedShape shape;
+    const physics_detail::PlacedShape* shape = nullptr;
     Body* body = nullptr;
     BodyId id = 0;
     BodyKind kind = BodyKind::Static;
@@ -317,8 +318,9 @@ struct PhysicsWorld::Impl {
     bool supported = false, pushed = false;
     bool needsBullet = false, toBullet = false;
   };
-  std::vector<Placed> askers;  // kinematic and fast dynamic bodies, this step
-  std::vector<Body*> solved;   // dynamic bodies in Bullet, this step
+  std::vector<Placed> askers;                            // kinematic and fast dynamic bodies, this step
+  std::vector<physics_detail::PlacedShape> askerShapes;  // theirs, in the same order
+  std::vector<Body*> solved;                             // dynamic bodies in Bullet, this step
   static constexpr std::uint32_t kNotAsker = 0xffffffffu;
   struct Found {
     BodyId a = 0, b = 0;
@@ -559,7 +561,7 @@ struct PhysicsWorld::Impl {
   }
   static Placed placedOf(Body& b, const physics_detail::PlacedShape& shape) {
     Placed p;
-    p.shape = shape;
+    p.shape = &shape;
     p.body = &b;
     p.id = b.id;
     p.kind = b.currentKind();
@@ -593,7 +595,7 @@ struct PhysicsWorld::Impl {
     if (!reported(x.kind, x.trigger, y.kind, y.trigger)) return false;
     const bool trigger = x.trigger || y.trigger;
     const float margin = trigger ? kTriggerContactMargin : kSolidContactMargin;
-    const physics_detail::ShapeContact c = physics_detail::contact(x.shape, y.shape);
+    const physics_detail::ShapeContact c = physics_detail::contact(*x.shape, *y.shape);
     if (!(c.distance <= margin)) return false;
     out.a = x.id;
     out.b = y.id;
@@ -625,6 +627,9 @@ struct PhysicsWorld::Impl {
     // step, so their pairs are found before it.
     movers.clear();
     askers.clear();
+    askerShapes.clear();
+    // Room for every body, so that the askers' shapes stay where they are through the step.
+    askerShapes.reserve(list.size());
     bool anySolved = false;  // a dynamic body in Bullet
     const bool gravityOn = glm::dot(gravity, gravity) > 0.0f;
     for (std::size_t slot = 0, n = list.size(); slot < n; ++slot) {
@@ -636,11 +641,11 @@ struct PhysicsWorld::Impl {
         anySolved = anySolved || h.solved;
         continue;
       }
-      const physics_detail::PlacedShape shape =
-          h.pending ? physics_detail::place(h.shape, h.position, h.rotation) : placeOf(*list[slot]);
+      const physics_detail::PlacedShape& shape = askerShapes.emplace_back(
+          h.pending ? physics_detail::place(h.shape, h.position, h.rotation) : placeOf(*list[slot]));
       movers.add(boundsOf(shape), static_cast<std::uint32_t>(askers.size()));
       Placed& q = askers.emplace_back();
-      q.shape = shape;
+      q.shape = &shape;
       q.body = list[slot];
       q.id = h.id;
       q.kind = h.kind;

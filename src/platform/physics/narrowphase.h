@@ -15,9 +15,9 @@ namespace crowdrun::physics_detail {
 
 struct PlacedShape {
   bool box = false;
+  bool aligned = true;  // axes are the world's (no turn at all)
   glm::vec3 centre{0.0f};
   glm::mat3 axes{1.0f};   // columns: the shape's local x, y, z in world space
-  bool aligned = true;    // axes are the world's (no turn at all)
   glm::vec3 half{0.0f};   // box half extents
   float rounding = 0.0f;  // box: edges and corners rounded by this radius, as the solver has them
   float radius = 0.0f;    // sphere, capsule
