@@ -69,11 +69,14 @@ float boxDistance(glm::vec3 p, glm::vec3 half, glm::vec3& direction) {
   const glm::vec3 out = glm::max(q, glm::vec3(0.0f));
   // Straight above or below a face (a body standing on the ground): the length is that one
   // component, which is what the square root of its square gives back in floating point too
-  // (for squares well inside the normal range).
+  // (for squares well inside the normal range), and the direction is the face's, zeros signed
+  // as the division below leaves them.
   const bool oneAxis = out.x == 0.0f && out.z == 0.0f && out.y > 1e-6f && out.y < 1e6f;
   const float len = oneAxis ? out.y : glm::length(out);
   const float inside = std::min(std::max({q.x, q.y, q.z}), 0.0f);
-  if (len > kTiny) {
+  if (oneAxis) {
+    direction = glm::vec3(sign.x * out.x, sign.y, sign.z * out.z);
+  } else if (len > kTiny) {
     direction = sign * out / len;
   } else {
     int k = 0;
