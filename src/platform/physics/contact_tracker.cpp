@@ -93,7 +93,8 @@ void ContactTracker::finish(std::vector<ContactEvent>& events) {
         kept.restarted = restarted;
       }
     } else {
-      touches_[unique++] = touches_[i];
+      if (unique != i) touches_[unique] = touches_[i];
+      ++unique;
     }
   }
   touches_.resize(unique);
