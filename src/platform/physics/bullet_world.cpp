@@ -164,16 +164,18 @@ struct Body {
   }
 };
 
-// What the fast path reads of a body every step, and where the game last put a body outside
-// Bullet's world while its btRigidBody is behind: kept side by side in the order of Impl::list, so
-// that teleports and the step run through memory in order instead of visiting every body.
-// Impl::sync copies the flags from the body whenever they change.
-struct Hot {
+// Where the game last put a body outside Bullet's world while its btRigidBody is behind, and what
+// the fast path reads of a body every step: kept side by side in the order of Impl::list, so that
+// teleports and the step run through memory in order instead of visiting every body. Impl::sync
+// copies the flags from the body whenever they change.
+struct Pose {
   glm::vec3 position{0.0f};
   glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
-  BodyId id = 0;
   bool pending = false;  // position and rotation are newer than the btRigidBody's
   bool inBullet = false;
+};
+struct Hot {
+  BodyId id = 0;
   bool asks = false;    // enabled and kinematic, or a dynamic body on our path: its pairs are ours
   bool solved = false;  // enabled and a dynamic body in Bullet's world
   BodyKind kind = BodyKind::Static;
@@ -294,7 +296,8 @@ struct PhysicsWorld::Impl {
   // removed one's place), the enabled static bodies (placed again when one changes) and the
   // moving ones' grid (rebuilt every step), and the step's scratch lists.
   std::vector<Body*> list;
-  std::vector<Hot> hot;  // list's bodies, slot for slot
+  std::vector<Pose> poses;  // list's bodies, slot for slot
+  std::vector<Hot> hot;     // the same
   static constexpr std::uint32_t kNoSlot = 0xffffffffu;
   std::vector<std::uint32_t> slotOf;  // indexed by id, kNoSlot once removed
   std::vector<Body*> statics;
@@ -358,8 +361,8 @@ struct PhysicsWorld::Impl {
   // The body's flags as the step reads them; after every change of them.
   void sync(const Body& b) {
     Hot& h = hot[b.slot];
+    poses[b.slot].inBullet = b.inBullet;
     h.id = b.id;
-    h.inBullet = b.inBullet;
     h.kind = b.currentKind();
     h.asks = b.enabled && h.kind != BodyKind::Static && !(h.kind == BodyKind::Dynamic && !b.fast);
     h.solved = b.enabled && h.kind == BodyKind::Dynamic && !b.fast;
@@ -373,7 +376,7 @@ struct PhysicsWorld::Impl {
   bool inSync(const Body& b) const {
     const Hot& h = hot[b.slot];
     const BodyKind k = b.currentKind();
-    return h.id == b.id && h.inBullet == b.inBullet && h.kind == k &&
+    return h.id == b.id && poses[b.slot].inBullet == b.inBullet && h.kind == k &&
            h.asks == (b.enabled && k != BodyKind::Static && !(k == BodyKind::Dynamic && !b.fast)) &&
            h.solved == (b.enabled && k == BodyKind::Dynamic && !b.fast) && h.trigger == b.desc.trigger &&
            h.restarted == b.restarted && h.needsBullet == b.needsBullet && h.gravity == b.desc.gravity &&
@@ -382,14 +385,14 @@ struct PhysicsWorld::Impl {
 
   // The body's btRigidBody brought up to where the game last put it.
   void commit(Body& b) {
-    Hot& h = hot[b.slot];
-    if (!h.pending) return;
+    Pose& p = poses[b.slot];
+    if (!p.pending) return;
     btRigidBody& rb = *b.rigid;
-    const btTransform t = transformOf(h.position, h.rotation);
+    const btTransform t = transformOf(p.position, p.rotation);
     rb.setWorldTransform(t);
     rb.setInterpolationWorldTransform(t);
     rb.activate();
-    h.pending = false;
+    p.pending = false;
   }
 
   void attach(Body& b) {
@@ -543,8 +546,8 @@ struct PhysicsWorld::Impl {
   // ---- the fast path ----
 
   physics_detail::PlacedShape placeOf(const Body& b) const {
-    const Hot& h = hot[b.slot];
-    if (h.pending) return physics_detail::place(b.desc.shape, h.position, h.rotation);
+    const Pose& p = poses[b.slot];
+    if (p.pending) return physics_detail::place(b.desc.shape, p.position, p.rotation);
     const btTransform& t = b.rigid->getWorldTransform();
     return physics_detail::place(b.desc.shape, toGlm(t.getOrigin()), toGlm(t.getRotation()));
   }
@@ -642,7 +645,8 @@ struct PhysicsWorld::Impl {
         continue;
       }
       const physics_detail::PlacedShape& shape = askerShapes.emplace_back(
-          h.pending ? physics_detail::place(h.shape, h.position, h.rotation) : placeOf(*list[slot]));
+          poses[slot].pending ? physics_detail::place(h.shape, poses[slot].position, poses[slot].rotation)
+                              : placeOf(*list[slot]));
       movers.add(boundsOf(shape), static_cast<std::uint32_t>(askers.size()));
       Placed& q = askers.emplace_back();
       q.shape = &shape;
@@ -784,6 +788,7 @@ BodyId PhysicsWorld::add(const BodyDesc& desc, glm::vec3 position, glm::quat rot
   const BodyId id = body->id;
   body->slot = w.list.size();
   w.list.push_back(body.get());
+  w.poses.emplace_back();
   w.hot.emplace_back();
   if (w.slotOf.size() <= id) w.slotOf.resize(id + 1, Impl::kNoSlot);
   w.slotOf[id] = static_cast<std::uint32_t>(body->slot);
@@ -801,7 +806,7 @@ void PhysicsWorld::rebuild(BodyId id, const BodyDesc& desc, glm::vec3 position, 
   if (b->enabled) w.leaveWorld(*b);
   // Same id, not restarted: the tracker carries its pairs on, so an overlap that lasts is a stay.
   buildBody(*b, desc, position, rotation);
-  w.hot[b->slot].pending = false;
+  w.poses[b->slot].pending = false;
   w.startDynamic(*b);
   if (b->enabled) {
     w.addToWorld(*b);
@@ -816,10 +821,12 @@ void PhysicsWorld::remove(BodyId id) {
   if (b->enabled) w.leaveWorld(*b);
   // Its manifolds are gone with it, so its pairs end at the next step.
   w.list[b->slot] = w.list.back();
+  w.poses[b->slot] = w.poses.back();
   w.hot[b->slot] = w.hot.back();
   w.list[b->slot]->slot = b->slot;
   w.slotOf[w.list[b->slot]->id] = static_cast<std::uint32_t>(b->slot);
   w.list.pop_back();
+  w.poses.pop_back();
   w.hot.pop_back();
   w.slotOf[id] = Impl::kNoSlot;
   w.bodies.erase(id);
@@ -902,7 +909,7 @@ void PhysicsWorld::setTransform(BodyId id, glm::vec3 position, glm::quat rotatio
   const std::uint32_t slot = w.slotOfId(id);
   assert(slot != Impl::kNoSlot && "unknown or removed body id");
   if (slot == Impl::kNoSlot) return;
-  Hot& h = w.hot[slot];
+  Pose& h = w.poses[slot];
   if (!h.inBullet) {
     // Switched off, or a dynamic body on the fast path: nothing in Bullet reads it meanwhile.
     const float length2 = glm::dot(rotation, rotation);
