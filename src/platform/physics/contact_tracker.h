@@ -6,8 +6,11 @@
 // on their ids, so a step costs time in proportion to its pairs, and the output does not depend
 // on the order the pairs were found in.
 
+#include <algorithm>
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "platform/physics.h"
@@ -23,7 +26,21 @@ class ContactTracker {
   // One touching pair. `normal` points from b towards a; a and b may come in either order.
   // `restarted` marks a pair whose body left the world and came back since the last step: an
   // ongoing contact is then reported as ended, and starts again at the next step.
-  void touch(BodyId a, BodyId b, bool trigger, bool restarted, float distance, glm::vec3 normal, glm::vec3 point);
+  void touch(BodyId a, BodyId b, bool trigger, bool restarted, float distance, glm::vec3 normal, glm::vec3 point) {
+    assert(a != 0 && b != 0 && a != b && "a contact pair needs two distinct bodies");
+    if (a > b) {
+      std::swap(a, b);
+      normal = -normal;
+    }
+    Touch& t = touches_.emplace_back();
+    t.key = (static_cast<std::uint64_t>(a) << 32) | b;
+    t.trigger = trigger;
+    t.restarted = restarted;
+    t.distance = distance;
+    t.normal = normal;
+    t.point = point;
+    highestId_ = std::max(highestId_, b);
+  }
 
   // Keeps, of the pairs given since begin(), those `keep(k)` accepts (k counts them from 0 in
   // the order they came), in that order.

@@ -14,7 +14,6 @@ namespace crowdrun::physics_detail {
 namespace {
 
 constexpr float kTiny = 1e-7f;
-constexpr float kBoxRounding = 0.04f;
 
 glm::vec3 unitOrUp(glm::vec3 fallback) {
   const float len = glm::length(fallback);
@@ -200,48 +199,6 @@ ShapeContact boxBox(const PlacedShape& x, const PlacedShape& y) {
 }
 
 }  // namespace
-
-PlacedShape place(const ShapeDesc& shape, glm::vec3 position, glm::quat rotation) {
-  PlacedShape s;
-  // No turn at all (most bodies, every step): the axes are the world's, as the general case
-  // would find them.
-  const bool identity = rotation.w == 1.0f && std::bit_cast<std::uint32_t>(rotation.x) == 0u &&
-                        std::bit_cast<std::uint32_t>(rotation.y) == 0u &&
-                        std::bit_cast<std::uint32_t>(rotation.z) == 0u;
-  if (identity) {
-    s.axes = glm::mat3(1.0f);
-    s.aligned = true;
-  } else {
-    s.axes = glm::mat3_cast(glm::normalize(rotation));
-    s.aligned = s.axes == glm::mat3(1.0f);
-  }
-  s.centre = position + s.axes * shape.centre;
-  switch (shape.kind) {
-    case ShapeKind::Box:
-      s.box = true;
-      s.half = glm::max(shape.halfExtents, glm::vec3(1e-4f));
-      s.rounding = std::min({kBoxRounding, s.half.x, s.half.y, s.half.z});
-      break;
-    case ShapeKind::Sphere: s.radius = std::max(shape.radius, 1e-4f); break;
-    case ShapeKind::Capsule:
-      s.radius = std::max(shape.radius, 1e-4f);
-      s.halfCore = std::max(0.5f * shape.height - s.radius, 0.0f);
-      break;
-  }
-  return s;
-}
-
-Aabb boundsOf(const PlacedShape& s) {
-  glm::vec3 extent;
-  if (s.box) {
-    for (int i = 0; i < 3; ++i)
-      extent[i] =
-          std::abs(s.axes[0][i]) * s.half.x + std::abs(s.axes[1][i]) * s.half.y + std::abs(s.axes[2][i]) * s.half.z;
-  } else {
-    extent = glm::abs(s.axes[1]) * s.halfCore + glm::vec3(s.radius);
-  }
-  return {s.centre - extent, s.centre + extent};
-}
 
 bool overlaps(const Aabb& x, const Aabb& y, float margin) {
   return x.lo.x <= y.hi.x + margin && y.lo.x <= x.hi.x + margin && x.lo.y <= y.hi.y + margin &&
