@@ -198,9 +198,9 @@ void Scene::pullTransforms() {
 }
 
 void Scene::deliverContacts() {
-  // A copy, in storage kept from step to step: a handler may change the physics world.
-  std::vector<ContactEvent>& events = delivering_;
-  events.assign(physics_->events().begin(), physics_->events().end());
+  // The world's own list, not a copy: only a step writes it, and no handler steps the world (a
+  // handler may add, move or remove bodies, which this step's reports do not see).
+  const std::vector<ContactEvent>& events = physics_->events();
   constexpr std::size_t kAhead = 16;  // most reports are crowd members on the ground: one object each
   for (std::size_t i = 0; i < events.size(); ++i) {
     if (i + kAhead < events.size()) {

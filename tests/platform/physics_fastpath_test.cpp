@@ -368,6 +368,43 @@ TEST(FastPath, BodiesSwitchedRemovedRebuiltAndTurnedKinematicMidRun) {
   }));
 }
 
+// Knock-outs take members out of the middle of the crowd while the rest keep running: every
+// teleport after that must still land on its own body (each member has a lane of its own, with
+// a narrow volume across the track in it at a different place, so a body put in another's place
+// meets the wrong volume), and each reads back exactly where it was put.
+TEST(FastPath, MembersRemovedFromTheMiddleLeaveTheOthersTheirOwnPlaces) {
+  Both w;
+  ground(w, 10.0f);
+  for (int i = 0; i < 12; ++i)
+    w.add(body(box({0.3f, 1.0f, 0.3f}), BodyKind::Static, true), {static_cast<float>(i) - 5.5f, 1.0f, 2.0f + i});
+  // Added last, so that each removal moves another member in the world's books.
+  std::vector<BodyId> members;
+  std::vector<glm::vec3> at;
+  for (int i = 0; i < 12; ++i) {
+    at.push_back({static_cast<float>(i) - 5.5f, 1.0f, 0.0f});
+    members.push_back(w.add(member(), at.back()));
+  }
+  std::vector<bool> gone(members.size(), false);
+  EXPECT_TRUE(w.run(90, [&](int step) {
+    for (std::size_t i : {std::size_t{3}, std::size_t{0}, std::size_t{7}, std::size_t{11}, std::size_t{5}})
+      if (step == 5 + 7 * static_cast<int>(i) && !gone[i]) {
+        w.each([&](PhysicsWorld& x) { x.remove(members[i]); });
+        gone[i] = true;
+      }
+    for (std::size_t i = 0; i < members.size(); ++i) {
+      if (gone[i]) continue;
+      at[i].z += 0.23f;
+      w.move(members[i], at[i]);
+    }
+  }));
+  for (std::size_t i = 0; i < members.size(); ++i) {
+    EXPECT_EQ(w.fast.contains(members[i]), !gone[i]);
+    if (!gone[i]) {
+      EXPECT_EQ(w.fast.position(members[i]), at[i]) << "member " << i;
+    }
+  }
+}
+
 // What the scene reads back after a step: the bodies the step moved, and every other body where
 // it was last put, also one put somewhere while switched off and one turned kinematic there.
 TEST(FastPath, TheStepNamesTheBodiesItMovedAndLeavesTheRestWhereTheyWerePut) {

@@ -30,6 +30,16 @@
 #include "platform/physics/mover_grid.h"
 #include "platform/physics/narrowphase.h"
 
+// Builds under the address sanitizer (the test builds) check on every step that the fast path's
+// copy of each body's flags is up to date; elsewhere that would cost the walk it saves.
+#if defined(__SANITIZE_ADDRESS__)
+#define CROWDRUN_CHECK_HOT 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define CROWDRUN_CHECK_HOT 1
+#endif
+#endif
+
 namespace crowdrun {
 
 namespace {
@@ -116,10 +126,6 @@ std::unique_ptr<btCollisionShape> makeShape(const ShapeDesc& s) {
 
 struct Body {
   BodyId id = 0;
-  // Where the game last put a body outside Bullet's world, when its btRigidBody is behind.
-  bool pending = false;
-  glm::vec3 pendingPosition{0.0f};
-  glm::quat pendingRotation{1.0f, 0.0f, 0.0f, 0.0f};
   BodyDesc desc;
   bool kinematicNow = false;
   bool enabled = true;
@@ -130,7 +136,7 @@ struct Body {
   bool fast = false;
   bool needsBullet = false;  // given motion or pushed: goes to Bullet at the next step
   int restingSteps = 0;      // simulated and at rest this many steps in a row
-  std::size_t slot = 0;      // in Impl::list
+  std::size_t slot = 0;      // in Impl::list and Impl::hot
   physics_detail::PlacedShape placed;
   physics_detail::Aabb bounds;
   btVector3 inertia{0, 0, 0};
@@ -156,6 +162,26 @@ struct Body {
     }
     return kStaticSolid;
   }
+};
+
+// Where the game last put a body outside Bullet's world while its btRigidBody is behind, and what
+// the fast path reads of a body every step: kept side by side in the order of Impl::list, so that
+// teleports and the step run through memory in order instead of visiting every body. Impl::sync
+// copies the flags from the body whenever they change.
+struct Pose {
+  glm::vec3 position{0.0f};
+  glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
+  bool pending = false;  // position and rotation are newer than the btRigidBody's
+  bool inBullet = false;
+};
+struct Hot {
+  BodyId id = 0;
+  bool asks = false;    // enabled and kinematic, or a dynamic body on our path: its pairs are ours
+  bool solved = false;  // enabled and a dynamic body in Bullet's world
+  BodyKind kind = BodyKind::Static;
+  bool trigger = false, restarted = false, needsBullet = false;
+  bool gravity = true, freezeRotation = false;
+  ShapeDesc shape;
 };
 
 Body* bodyOf(const btCollisionObject* o) { return static_cast<Body*>(o->getUserPointer()); }
@@ -207,7 +233,6 @@ struct NearestSolidRay : btCollisionWorld::ClosestRayResultCallback {
 // Builds the Bullet side of `body` from `desc`; the body is not in the world yet.
 void buildBody(Body& body, const BodyDesc& desc, glm::vec3 position, glm::quat rotation) {
   body.desc = desc;
-  body.pending = false;
   body.kinematicNow = desc.kind == BodyKind::Kinematic;
   body.inertia = btVector3(0, 0, 0);
   body.rigid.reset();
@@ -271,15 +296,21 @@ struct PhysicsWorld::Impl {
   // removed one's place), the enabled static bodies (placed again when one changes) and the
   // moving ones' grid (rebuilt every step), and the step's scratch lists.
   std::vector<Body*> list;
-  std::vector<Body*> byId;  // indexed by id, null once removed
+  std::vector<Pose> poses;  // list's bodies, slot for slot
+  std::vector<Hot> hot;     // the same
+  static constexpr std::uint32_t kNoSlot = 0xffffffffu;
+  std::vector<std::uint32_t> slotOf;  // indexed by id, kNoSlot once removed
   std::vector<Body*> statics;
-  physics_detail::MoverGrid movers;
+  // Cells a unit wide: about one crowd member each (they stand a unit apart), so a member's box
+  // is tested against a handful of neighbours; bigger bodies are the grid's wide items.
+  physics_detail::MoverGrid movers{1.0f};
   bool staticsStale = true;
   glm::vec3 up{0.0f, 1.0f, 0.0f};  // against gravity, this step
   // A body as the step's tests read it: its shape in the world and what decides its pairs, for
-  // the bodies that ask kept side by side, so that the tests run through memory in order.
+  // the bodies that ask kept side by side, so that the tests run through memory in order. The
+  // shapes are in a list of their own, so that the walks over the findings stay short.
   struct Placed {
-    physics_detail::PlacedShape shape;
+    const physics_detail::PlacedShape* shape = nullptr;
     Body* body = nullptr;
     BodyId id = 0;
     BodyKind kind = BodyKind::Static;
@@ -290,18 +321,24 @@ struct PhysicsWorld::Impl {
     bool supported = false, pushed = false;
     bool needsBullet = false, toBullet = false;
   };
-  std::vector<Placed> askers;                    // kinematic and fast dynamic bodies, this step
-  std::vector<Body*> solved;                     // dynamic bodies in Bullet, this step
-  std::vector<Body*> coasting;                   // those of them that move on their own, outside Bullet's world
-  std::vector<physics_detail::Aabb> sweptBoxes;  // of the solved bodies, this step
+  std::vector<Placed> askers;                            // kinematic and fast dynamic bodies, this step
+  std::vector<physics_detail::PlacedShape> askerShapes;  // theirs, in the same order
+  std::vector<Body*> solved;                             // dynamic bodies in Bullet, this step
+  std::vector<Body*> coasting;                           // those of them that move on their own, outside Bullet's world
+  std::vector<physics_detail::Aabb> sweptBoxes;          // of the solved bodies, this step
   static constexpr std::uint32_t kNotAsker = 0xffffffffu;
   struct Found {
-    std::uint32_t x = kNotAsker, y = kNotAsker;  // the askers, if they are
     BodyId a = 0, b = 0;
     bool trigger = false, restarted = false;
     physics_detail::ShapeContact contact;
   };
-  std::vector<Found> found;
+  // The askers of each pair handed to the tracker before the step (x << 32 | y; y is kNotAsker
+  // for a static body), to take back the pairs of bodies that then go to Bullet.
+  std::vector<std::uint64_t> foundBy;
+  static std::uint64_t askersOf(std::uint32_t x, std::uint32_t y) { return std::uint64_t(x) << 32 | y; }
+  void touch(const Found& f) {
+    tracker.touch(f.a, f.b, f.trigger, f.restarted, f.contact.distance, f.contact.normal, f.contact.point);
+  }
 
   explicit Impl(PhysicsOptions o) : options(o) {
     world.setGravity(toBt(gravity));
@@ -309,7 +346,11 @@ struct PhysicsWorld::Impl {
     world.setForceUpdateAllAabbs(false);
   }
 
-  Body* lookup(BodyId id) const { return id < byId.size() ? byId[id] : nullptr; }
+  std::uint32_t slotOfId(BodyId id) const { return id < slotOf.size() ? slotOf[id] : kNoSlot; }
+  Body* lookup(BodyId id) const {
+    const std::uint32_t s = slotOfId(id);
+    return s == kNoSlot ? nullptr : list[s];
+  }
   Body* find(BodyId id) const {
     Body* b = lookup(id);
     assert(b != nullptr && "unknown or removed body id");
@@ -319,15 +360,41 @@ struct PhysicsWorld::Impl {
   // Where an enabled body belongs: Bullet's world, unless it is a dynamic body on our path.
   bool belongsInBullet(const Body& b) const { return !(b.fast && b.dynamicNow()); }
 
+  // The body's flags as the step reads them; after every change of them.
+  void sync(const Body& b) {
+    Hot& h = hot[b.slot];
+    poses[b.slot].inBullet = b.inBullet;
+    h.id = b.id;
+    h.kind = b.currentKind();
+    h.asks = b.enabled && h.kind != BodyKind::Static && !(h.kind == BodyKind::Dynamic && !b.fast);
+    h.solved = b.enabled && h.kind == BodyKind::Dynamic && !b.fast;
+    h.trigger = b.desc.trigger;
+    h.restarted = b.restarted;
+    h.needsBullet = b.needsBullet;
+    h.gravity = b.desc.gravity;
+    h.freezeRotation = b.desc.freezeRotation;
+    h.shape = b.desc.shape;
+  }
+  bool inSync(const Body& b) const {
+    const Hot& h = hot[b.slot];
+    const BodyKind k = b.currentKind();
+    return h.id == b.id && poses[b.slot].inBullet == b.inBullet && h.kind == k &&
+           h.asks == (b.enabled && k != BodyKind::Static && !(k == BodyKind::Dynamic && !b.fast)) &&
+           h.solved == (b.enabled && k == BodyKind::Dynamic && !b.fast) && h.trigger == b.desc.trigger &&
+           h.restarted == b.restarted && h.needsBullet == b.needsBullet && h.gravity == b.desc.gravity &&
+           h.freezeRotation == b.desc.freezeRotation && h.shape == b.desc.shape;
+  }
+
   // The body's btRigidBody brought up to where the game last put it.
-  static void commit(Body& b) {
-    if (!b.pending) return;
+  void commit(Body& b) {
+    Pose& p = poses[b.slot];
+    if (!p.pending) return;
     btRigidBody& rb = *b.rigid;
-    const btTransform t = transformOf(b.pendingPosition, b.pendingRotation);
+    const btTransform t = transformOf(p.position, p.rotation);
     rb.setWorldTransform(t);
     rb.setInterpolationWorldTransform(t);
     rb.activate();
-    b.pending = false;
+    p.pending = false;
   }
 
   void attach(Body& b) {
@@ -335,11 +402,13 @@ struct PhysicsWorld::Impl {
     commit(b);
     world.addRigidBody(b.rigid.get(), b.group(), maskOf(b.group(), options.fastPath));
     b.inBullet = true;
+    sync(b);
   }
   void detach(Body& b) {
     if (!b.inBullet) return;
     world.removeRigidBody(b.rigid.get());
     b.inBullet = false;
+    sync(b);
   }
   void addToWorld(Body& b) {
     if (belongsInBullet(b)) attach(b);
@@ -359,6 +428,7 @@ struct PhysicsWorld::Impl {
     b.fast = options.fastPath && b.dynamicNow();
     b.needsBullet = false;
     b.restingSteps = 0;
+    sync(b);
   }
 
   // Given motion: from now on Bullet moves it, from where it is, at rest.
@@ -367,6 +437,7 @@ struct PhysicsWorld::Impl {
     if (!b.fast) return;
     b.fast = false;
     b.needsBullet = false;
+    sync(b);
     if (b.enabled) attach(b);
     b.rigid->activate(true);
   }
@@ -451,15 +522,17 @@ struct PhysicsWorld::Impl {
 
   void afterStep() {
     for (BodyId id : wakingStatics) {
-      const auto it = bodies.find(id);
-      if (it == bodies.end()) continue;
-      it->second->awakeForAStep = false;
-      if (it->second->currentKind() == BodyKind::Static) it->second->rigid->forceActivationState(ISLAND_SLEEPING);
+      Body* b = lookup(id);
+      if (b == nullptr) continue;
+      b->awakeForAStep = false;
+      if (b->currentKind() == BodyKind::Static) b->rigid->forceActivationState(ISLAND_SLEEPING);
     }
     wakingStatics.clear();
     for (BodyId id : restartedIds) {
-      const auto it = bodies.find(id);
-      if (it != bodies.end()) it->second->restarted = false;
+      if (Body* b = lookup(id)) {
+        b->restarted = false;
+        sync(*b);
+      }
     }
     restartedIds.clear();
   }
@@ -587,8 +660,9 @@ struct PhysicsWorld::Impl {
 
   // ---- the fast path ----
 
-  static physics_detail::PlacedShape placeOf(const Body& b) {
-    if (b.pending) return physics_detail::place(b.desc.shape, b.pendingPosition, b.pendingRotation);
+  physics_detail::PlacedShape placeOf(const Body& b) const {
+    const Pose& p = poses[b.slot];
+    if (p.pending) return physics_detail::place(b.desc.shape, p.position, p.rotation);
     const btTransform& t = b.rigid->getWorldTransform();
     return physics_detail::place(b.desc.shape, toGlm(t.getOrigin()), toGlm(t.getRotation()));
   }
@@ -599,13 +673,13 @@ struct PhysicsWorld::Impl {
     box.hi += glm::vec3(kSolidContactMargin);
     return box;
   }
-  static void placeFromRigid(Body& b) {
+  void placeFromRigid(Body& b) const {
     b.placed = placeOf(b);
     b.bounds = boundsOf(b.placed);
   }
   static Placed placedOf(Body& b, const physics_detail::PlacedShape& shape) {
     Placed p;
-    p.shape = shape;
+    p.shape = &shape;
     p.body = &b;
     p.id = b.id;
     p.kind = b.currentKind();
@@ -625,14 +699,12 @@ struct PhysicsWorld::Impl {
     staticsStale = false;
   }
 
-  bool fallsUnderGravity(const Body& b) const { return b.desc.gravity && glm::dot(gravity, gravity) > 0.0f; }
-
   // A body that would not stay put under gravity on flat ground: one free to turn that stands
   // neither on a box's face nor upright on a capsule's end.
-  bool tips(const Body& b, const physics_detail::PlacedShape& placed) const {
-    if (b.desc.freezeRotation || b.desc.shape.kind == ShapeKind::Sphere) return false;
+  bool tips(const Hot& b, const physics_detail::PlacedShape& placed) const {
+    if (b.freezeRotation || b.shape.kind == ShapeKind::Sphere) return false;
     auto upright = [&](int axis) { return std::abs(glm::dot(placed.axes[axis], up)) >= 0.9999f; };
-    if (b.desc.shape.kind == ShapeKind::Capsule) return !upright(1);
+    if (b.shape.kind == ShapeKind::Capsule) return !upright(1);
     return !(upright(0) || upright(1) || upright(2));
   }
 
@@ -641,7 +713,7 @@ struct PhysicsWorld::Impl {
     if (!reported(x.kind, x.trigger, y.kind, y.trigger)) return false;
     const bool trigger = x.trigger || y.trigger;
     const float margin = trigger ? kTriggerContactMargin : kSolidContactMargin;
-    const physics_detail::ShapeContact c = physics_detail::contact(x.shape, y.shape);
+    const physics_detail::ShapeContact c = physics_detail::contact(*x.shape, *y.shape);
     if (!(c.distance <= margin)) return false;
     out.a = x.id;
     out.b = y.id;
@@ -673,32 +745,47 @@ struct PhysicsWorld::Impl {
     // step, so their pairs are found before it.
     movers.clear();
     askers.clear();
+    askerShapes.clear();
+    // Room for every body, so that the askers' shapes stay where they are through the step.
+    askerShapes.reserve(list.size());
     bool anySolved = false;  // a dynamic body in Bullet
-    for (Body* b : list) {
-      if (!b->enabled || b->currentKind() == BodyKind::Static) continue;
-      if (b->dynamicNow() && !b->fast) {
-        anySolved = true;
+    const bool gravityOn = glm::dot(gravity, gravity) > 0.0f;
+    for (std::size_t slot = 0, n = list.size(); slot < n; ++slot) {
+      const Hot& h = hot[slot];
+#ifdef CROWDRUN_CHECK_HOT
+      assert(inSync(*list[slot]) && "a body's flags changed without Impl::sync");
+#endif
+      if (!h.asks) {
+        anySolved = anySolved || h.solved;
         continue;
       }
-      const physics_detail::PlacedShape shape = placeOf(*b);
+      const physics_detail::PlacedShape& shape = askerShapes.emplace_back(
+          poses[slot].pending ? physics_detail::place(h.shape, poses[slot].position, poses[slot].rotation)
+                              : placeOf(*list[slot]));
       movers.add(boundsOf(shape), static_cast<std::uint32_t>(askers.size()));
-      Placed& q = askers.emplace_back(placedOf(*b, shape));
+      Placed& q = askers.emplace_back();
+      q.shape = &shape;
+      q.body = list[slot];
+      q.id = h.id;
+      q.kind = h.kind;
+      q.trigger = h.trigger;
+      q.restarted = h.restarted;
       if (q.kind == BodyKind::Dynamic) {
-        q.falls = fallsUnderGravity(*b);
-        q.tips = q.falls && tips(*b, shape);
-        q.needsBullet = b->needsBullet;
+        q.falls = h.gravity && gravityOn;
+        q.tips = q.falls && tips(h, shape);
+        q.needsBullet = h.needsBullet;
       }
     }
     movers.build();
-    found.clear();
+    tracker.begin();
+    foundBy.clear();
     Found f;
     // Each pair from its lower id, as the full solver's reports have them.
     movers.pairs([&](std::uint32_t i, std::uint32_t j) {
       if (askers[i].id > askers[j].id) std::swap(i, j);
       if (!test(askers[i], askers[j], f)) return;
-      f.x = i;
-      f.y = j;
-      found.push_back(f);
+      touch(f);
+      foundBy.push_back(askersOf(i, j));
     });
     if (!movers.empty())
       for (Body* s : statics) {
@@ -706,17 +793,17 @@ struct PhysicsWorld::Impl {
         Placed sp = placedOf(*s, s->placed);
         movers.query(s->bounds, [&](std::uint32_t i) {
           if (!test(askers[i], sp, f)) return;
-          f.x = i;
-          f.y = kNotAsker;
-          found.push_back(f);
+          touch(f);
+          foundBy.push_back(askersOf(i, kNotAsker));
         });
       }
 
     // Fast bodies within reach of a solid body Bullet moves go to Bullet with it, so the two
     // push each other as they would there.
     if (anySolved)
-      for (Body* b : list) {
-        if (!b->enabled || !b->dynamicNow() || b->fast || b->desc.trigger) continue;
+      for (std::size_t slot = 0, n = list.size(); slot < n; ++slot) {
+        if (!hot[slot].solved || hot[slot].trigger) continue;
+        Body* b = list[slot];
         placeFromRigid(*b);
         const btVector3& v = b->rigid->getLinearVelocity();
         const float reach = (v.length() + glm::length(gravity) * dt) * dt + 2.0f * kSolidContactMargin;
@@ -729,28 +816,30 @@ struct PhysicsWorld::Impl {
       }
 
     // Fast bodies that will not keep still this step go to Bullet, from where they are.
+    bool anyToBullet = false;
     for (Placed& q : askers) {
       if (q.kind != BodyKind::Dynamic) continue;  // the others are kinematic
       if (q.needsBullet || q.pushed || (q.falls && (!q.supported || q.tips))) {
         handToBullet(*q.body);
         q.toBullet = true;
         anySolved = true;
+        anyToBullet = true;
       }
     }
+    // Pairs with a body that has just gone to Bullet are found again below or by Bullet.
+    if (anyToBullet)
+      tracker.retain([&](std::size_t k) {
+        const std::uint32_t x = static_cast<std::uint32_t>(foundBy[k] >> 32);
+        const std::uint32_t y = static_cast<std::uint32_t>(foundBy[k] & 0xffffffffu);
+        return !askers[x].toBullet && (y == kNotAsker || !askers[y].toBullet);
+      });
 
     solved.clear();
     if (anySolved)
-      for (Body* b : list)
-        if (b->enabled && b->dynamicNow() && !b->fast) solved.push_back(b);
+      for (std::size_t slot = 0, n = list.size(); slot < n; ++slot)
+        if (hot[slot].solved) solved.push_back(list[slot]);
     if (!solved.empty()) stepSolved(dt);
 
-    tracker.begin();
-    // Pairs with a body that has just gone to Bullet are found again below or by Bullet.
-    for (const Found& t : found) {
-      if (t.x != kNotAsker && askers[t.x].toBullet) continue;
-      if (t.y != kNotAsker && askers[t.y].toBullet) continue;
-      tracker.touch(t.a, t.b, t.trigger, t.restarted, t.contact.distance, t.contact.normal, t.contact.point);
-    }
     if (!solved.empty()) collectBulletContacts();
     // Bullet's bodies against ours: Bullet knows the static and kinematic ones, not the fast ones.
     for (Body* s : solved) {
@@ -761,8 +850,11 @@ struct PhysicsWorld::Impl {
         if (m.kind != BodyKind::Dynamic || m.toBullet) return;
         if (!test(sp, m, f)) return;
         // Bullet would have pushed it: from the next step on, it moves with Bullet's bodies.
-        if (!f.trigger && f.contact.distance < -kOverlapSlop) m.body->needsBullet = true;
-        tracker.touch(f.a, f.b, f.trigger, f.restarted, f.contact.distance, f.contact.normal, f.contact.point);
+        if (!f.trigger && f.contact.distance < -kOverlapSlop) {
+          m.body->needsBullet = true;
+          sync(*m.body);
+        }
+        touch(f);
       });
     }
     tracker.finish(events);
@@ -775,6 +867,7 @@ struct PhysicsWorld::Impl {
       wakePartnersBeforeLeaving(*s);
       detach(*s);
       s->fast = true;
+      sync(*s);
       s->restingSteps = 0;
       s->rigid->setLinearVelocity(btVector3(0, 0, 0));
       s->rigid->setAngularVelocity(btVector3(0, 0, 0));
@@ -807,14 +900,16 @@ BodyId PhysicsWorld::add(const BodyDesc& desc, glm::vec3 position, glm::quat rot
   Impl& w = *impl_;
   auto body = std::make_unique<Body>();
   body->id = ++w.lastId;
+  const BodyId id = body->id;
+  body->slot = w.list.size();
+  w.list.push_back(body.get());
+  w.poses.emplace_back();
+  w.hot.emplace_back();
+  if (w.slotOf.size() <= id) w.slotOf.resize(id + 1, Impl::kNoSlot);
+  w.slotOf[id] = static_cast<std::uint32_t>(body->slot);
   buildBody(*body, desc, position, rotation);
   w.startDynamic(*body);
   w.addToWorld(*body);
-  body->slot = w.list.size();
-  w.list.push_back(body.get());
-  const BodyId id = body->id;
-  if (w.byId.size() <= id) w.byId.resize(id + 1, nullptr);
-  w.byId[id] = body.get();
   w.bodies.emplace(id, std::move(body));
   return id;
 }
@@ -826,6 +921,7 @@ void PhysicsWorld::rebuild(BodyId id, const BodyDesc& desc, glm::vec3 position, 
   if (b->enabled) w.leaveWorld(*b);
   // Same id, not restarted: the tracker carries its pairs on, so an overlap that lasts is a stay.
   buildBody(*b, desc, position, rotation);
+  w.poses[b->slot].pending = false;
   w.startDynamic(*b);
   if (b->enabled) {
     w.addToWorld(*b);
@@ -840,9 +936,14 @@ void PhysicsWorld::remove(BodyId id) {
   if (b->enabled) w.leaveWorld(*b);
   // Its manifolds are gone with it, so its pairs end at the next step.
   w.list[b->slot] = w.list.back();
+  w.poses[b->slot] = w.poses.back();
+  w.hot[b->slot] = w.hot.back();
   w.list[b->slot]->slot = b->slot;
+  w.slotOf[w.list[b->slot]->id] = static_cast<std::uint32_t>(b->slot);
   w.list.pop_back();
-  w.byId[id] = nullptr;
+  w.poses.pop_back();
+  w.hot.pop_back();
+  w.slotOf[id] = Impl::kNoSlot;
   w.bodies.erase(id);
 }
 
@@ -855,6 +956,7 @@ void PhysicsWorld::setEnabled(BodyId id, bool enabled) {
   Body* b = w.find(id);
   if (b == nullptr || b->enabled == enabled) return;
   b->enabled = enabled;
+  w.sync(*b);
   if (enabled) {
     w.addToWorld(*b);
     b->rigid->activate();
@@ -866,6 +968,7 @@ void PhysicsWorld::setEnabled(BodyId id, bool enabled) {
       w.restartedIds.push_back(id);
     }
   }
+  w.sync(*b);
 }
 
 bool PhysicsWorld::enabled(BodyId id) const {
@@ -890,6 +993,7 @@ void PhysicsWorld::setKinematic(BodyId id, bool kinematic) {
   }
   w.startDynamic(*b);
   if (b->enabled) w.addToWorld(*b);
+  w.sync(*b);
 }
 
 bool PhysicsWorld::kinematic(BodyId id) const {
@@ -917,17 +1021,20 @@ bool PhysicsWorld::trigger(BodyId id) const {
 
 void PhysicsWorld::setTransform(BodyId id, glm::vec3 position, glm::quat rotation) {
   Impl& w = *impl_;
-  Body* b = w.find(id);
-  if (b == nullptr) return;
-  if (!b->inBullet) {
+  const std::uint32_t slot = w.slotOfId(id);
+  assert(slot != Impl::kNoSlot && "unknown or removed body id");
+  if (slot == Impl::kNoSlot) return;
+  Pose& h = w.poses[slot];
+  if (!h.inBullet) {
     // Switched off, or a dynamic body on the fast path: nothing in Bullet reads it meanwhile.
     const float length2 = glm::dot(rotation, rotation);
     assert(length2 > 1e-12f && "rotation must be a non-zero quaternion");
-    b->pending = true;
-    b->pendingPosition = position;
-    b->pendingRotation = length2 > 1e-12f ? rotation : glm::quat(1.0f, 0.0f, 0.0f, 0.0f);
+    h.pending = true;
+    h.position = position;
+    h.rotation = length2 > 1e-12f ? rotation : glm::quat(1.0f, 0.0f, 0.0f, 0.0f);
     return;
   }
+  Body* b = w.list[slot];
   btRigidBody& rb = *b->rigid;
   const btTransform t = transformOf(position, rotation);
 
@@ -950,14 +1057,14 @@ void PhysicsWorld::setTransform(BodyId id, glm::vec3 position, glm::quat rotatio
 glm::vec3 PhysicsWorld::position(BodyId id) const {
   Body* b = impl_->find(id);
   if (b == nullptr) return glm::vec3(0.0f);
-  Impl::commit(*b);
+  impl_->commit(*b);
   return toGlm(b->rigid->getWorldTransform().getOrigin());
 }
 
 glm::quat PhysicsWorld::rotation(BodyId id) const {
   Body* b = impl_->find(id);
   if (b == nullptr) return glm::quat(1.0f, 0.0f, 0.0f, 0.0f);
-  Impl::commit(*b);
+  impl_->commit(*b);
   return toGlm(b->rigid->getWorldTransform().getRotation());
 }
 
@@ -1010,7 +1117,7 @@ void PhysicsWorld::addForce(BodyId id, glm::vec3 worldVector, ForceMode mode) {
 void PhysicsWorld::addRelativeForce(BodyId id, glm::vec3 localVector, ForceMode mode) {
   Body* b = impl_->find(id);
   if (b == nullptr) return;
-  Impl::commit(*b);
+  impl_->commit(*b);
   addForce(id, toGlm(b->rigid->getWorldTransform().getBasis() * toBt(localVector)), mode);
 }
 
@@ -1085,7 +1192,7 @@ std::optional<RayHit> PhysicsWorld::raycast(glm::vec3 origin, glm::vec3 directio
   const btTransform rayFrom(btQuaternion::getIdentity(), from), rayTo(btQuaternion::getIdentity(), to);
   for (Body* b : w.list) {
     if (!b->enabled || b->inBullet || b->desc.trigger || b->rigid.get() == ignored) continue;
-    Impl::commit(*b);
+    impl_->commit(*b);
     btCollisionWorld::rayTestSingle(rayFrom, rayTo, b->rigid.get(), b->rigid->getCollisionShape(),
                                     b->rigid->getWorldTransform(), ray);
   }

@@ -42,24 +42,6 @@ void ContactTracker::begin() {
   highestId_ = 0;
 }
 
-void ContactTracker::touch(BodyId a, BodyId b, bool trigger, bool restarted, float distance, glm::vec3 normal,
-                           glm::vec3 point) {
-  assert(a != 0 && b != 0 && a != b && "a contact pair needs two distinct bodies");
-  if (a > b) {
-    std::swap(a, b);
-    normal = -normal;
-  }
-  Touch t;
-  t.key = (static_cast<std::uint64_t>(a) << 32) | b;
-  t.trigger = trigger;
-  t.restarted = restarted;
-  t.distance = distance;
-  t.normal = normal;
-  t.point = point;
-  touches_.push_back(t);
-  highestId_ = std::max(highestId_, b);
-}
-
 // By pair, and by discovery within a pair: least significant digit first, each pass stable.
 void ContactTracker::sortTouches() {
   const std::size_t n = touches_.size();
@@ -93,7 +75,8 @@ void ContactTracker::finish(std::vector<ContactEvent>& events) {
         kept.restarted = restarted;
       }
     } else {
-      touches_[unique++] = touches_[i];
+      if (unique != i) touches_[unique] = touches_[i];
+      ++unique;
     }
   }
   touches_.resize(unique);

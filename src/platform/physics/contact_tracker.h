@@ -6,7 +6,11 @@
 // on their ids, so a step costs time in proportion to its pairs, and the output does not depend
 // on the order the pairs were found in.
 
+#include <algorithm>
+#include <cassert>
+#include <cstddef>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "platform/physics.h"
@@ -22,7 +26,31 @@ class ContactTracker {
   // One touching pair. `normal` points from b towards a; a and b may come in either order.
   // `restarted` marks a pair whose body left the world and came back since the last step: an
   // ongoing contact is then reported as ended, and starts again at the next step.
-  void touch(BodyId a, BodyId b, bool trigger, bool restarted, float distance, glm::vec3 normal, glm::vec3 point);
+  void touch(BodyId a, BodyId b, bool trigger, bool restarted, float distance, glm::vec3 normal, glm::vec3 point) {
+    assert(a != 0 && b != 0 && a != b && "a contact pair needs two distinct bodies");
+    if (a > b) {
+      std::swap(a, b);
+      normal = -normal;
+    }
+    Touch& t = touches_.emplace_back();
+    t.key = (static_cast<std::uint64_t>(a) << 32) | b;
+    t.trigger = trigger;
+    t.restarted = restarted;
+    t.distance = distance;
+    t.normal = normal;
+    t.point = point;
+    highestId_ = std::max(highestId_, b);
+  }
+
+  // Keeps, of the pairs given since begin(), those `keep(k)` accepts (k counts them from 0 in
+  // the order they came), in that order.
+  template <class Keep>
+  void retain(Keep&& keep) {
+    std::size_t kept = 0;
+    for (std::size_t k = 0; k < touches_.size(); ++k)
+      if (keep(k)) touches_[kept++] = touches_[k];
+    touches_.resize(kept);
+  }
 
   // Diffs against the previous step and writes the reports, sorted by (a, b).
   void finish(std::vector<ContactEvent>& events);

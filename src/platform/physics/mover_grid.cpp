@@ -19,27 +19,6 @@ void MoverGrid::clear() {
   large_.clear();
 }
 
-std::int32_t MoverGrid::cellOf(float v) const {
-  const float c = std::clamp(v * inverseCell_, -1.0e9f, 1.0e9f);
-  const auto i = static_cast<std::int32_t>(c);  // towards zero; one less below it
-  return i - (c < static_cast<float>(i) ? 1 : 0);
-}
-
-void MoverGrid::add(const Aabb& box, std::uint32_t item) {
-  if (empty()) {
-    bounds_ = box;
-  } else {
-    bounds_.lo = glm::min(bounds_.lo, box.lo);
-    bounds_.hi = glm::max(bounds_.hi, box.hi);
-  }
-  const std::int32_t x = cellOf(box.lo.x), z = cellOf(box.lo.z);
-  if (cellOf(box.hi.x) - x > 1 || cellOf(box.hi.z) - z > 1) {
-    large_.push_back({box, item});
-    return;
-  }
-  added_.push_back({box, item, x, z});
-}
-
 void MoverGrid::build() {
   cells_.clear();
   const std::size_t n = added_.size();

@@ -15,6 +15,8 @@
 #include <cstdint>
 #include <vector>
 
+#include <glm/common.hpp>
+
 #include "platform/physics/key_sort.h"
 #include "platform/physics/narrowphase.h"
 
@@ -25,7 +27,20 @@ class MoverGrid {
   explicit MoverGrid(float cellSize = 2.0f);
 
   void clear();
-  void add(const Aabb& box, std::uint32_t item);
+  void add(const Aabb& box, std::uint32_t item) {
+    if (empty()) {
+      bounds_ = box;
+    } else {
+      bounds_.lo = glm::min(bounds_.lo, box.lo);
+      bounds_.hi = glm::max(bounds_.hi, box.hi);
+    }
+    const std::int32_t x = cellOf(box.lo.x), z = cellOf(box.lo.z);
+    if (cellOf(box.hi.x) - x > 1 || cellOf(box.hi.z) - z > 1) {
+      large_.push_back({box, item});
+      return;
+    }
+    added_.push_back({box, item, x, z});
+  }
   // Sorts what was added; call after the last add and before sweeping or querying.
   void build();
 
@@ -85,7 +100,11 @@ class MoverGrid {
   std::uint32_t endOf(std::size_t k) const {
     return k + 1 < cells_.size() ? cells_[k + 1].start : static_cast<std::uint32_t>(boxes_.size());
   }
-  std::int32_t cellOf(float v) const;
+  std::int32_t cellOf(float v) const {
+    const float c = std::clamp(v * inverseCell_, -1.0e9f, 1.0e9f);
+    const auto i = static_cast<std::int32_t>(c);  // towards zero; one less below it
+    return i - (c < static_cast<float>(i) ? 1 : 0);
+  }
 
   // Items [from, to) against the items of cells [first, last).
   template <class Visit>

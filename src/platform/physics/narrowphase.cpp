@@ -2,7 +2,9 @@
 #include "platform/physics/narrowphase.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 #include <glm/geometric.hpp>
 #include <glm/gtc/quaternion.hpp>
@@ -12,7 +14,6 @@ namespace crowdrun::physics_detail {
 namespace {
 
 constexpr float kTiny = 1e-7f;
-constexpr float kBoxRounding = 0.04f;
 
 glm::vec3 unitOrUp(glm::vec3 fallback) {
   const float len = glm::length(fallback);
@@ -60,19 +61,30 @@ float boxDistance(glm::vec3 p, glm::vec3 half) {
   return outside + inside;
 }
 
-// The outward direction of the distance above at p (its gradient).
-glm::vec3 boxDirection(glm::vec3 p, glm::vec3 half) {
+// The distance above at p, and its outward direction there (its gradient).
+float boxDistance(glm::vec3 p, glm::vec3 half, glm::vec3& direction) {
   const glm::vec3 q = glm::abs(p) - half;
   const glm::vec3 sign(p.x < 0.0f ? -1.0f : 1.0f, p.y < 0.0f ? -1.0f : 1.0f, p.z < 0.0f ? -1.0f : 1.0f);
   const glm::vec3 out = glm::max(q, glm::vec3(0.0f));
-  const float len = glm::length(out);
-  if (len > kTiny) return sign * out / len;
-  int k = 0;
-  if (q.y > q[k]) k = 1;
-  if (q.z > q[k]) k = 2;
-  glm::vec3 n(0.0f);
-  n[k] = sign[k];
-  return n;
+  // Straight above or below a face (a body standing on the ground): the length is that one
+  // component, which is what the square root of its square gives back in floating point too
+  // (for squares well inside the normal range), and the direction is the face's, zeros signed
+  // as the division below leaves them.
+  const bool oneAxis = out.x == 0.0f && out.z == 0.0f && out.y > 1e-6f && out.y < 1e6f;
+  const float len = oneAxis ? out.y : glm::length(out);
+  const float inside = std::min(std::max({q.x, q.y, q.z}), 0.0f);
+  if (oneAxis) {
+    direction = glm::vec3(sign.x * out.x, sign.y, sign.z * out.z);
+  } else if (len > kTiny) {
+    direction = sign * out / len;
+  } else {
+    int k = 0;
+    if (q.y > q[k]) k = 1;
+    if (q.z > q[k]) k = 2;
+    direction = glm::vec3(0.0f);
+    direction[k] = sign[k];
+  }
+  return len + inside;
 }
 
 // The point of segment a-b (box frame) deepest in or nearest to the box. The signed distance is
@@ -142,9 +154,10 @@ ShapeContact roundBox(const PlacedShape& x, const PlacedShape& box) {
   }
   const glm::vec3 core = box.half - glm::vec3(box.rounding);
   const glm::vec3 p = nearestOnSegmentToBox(a, b, core);
-  const float sd = boxDistance(p, core) - box.rounding;
+  glm::vec3 direction;
+  const float sd = boxDistance(p, core, direction) - box.rounding;
   ShapeContact c;
-  c.normal = box.aligned ? boxDirection(p, core) : box.axes * boxDirection(p, core);
+  c.normal = box.aligned ? direction : box.axes * direction;
   c.distance = sd - x.radius;
   const glm::vec3 pw = box.centre + (box.aligned ? p : box.axes * p);
   c.point = 0.5f * ((pw - c.normal * x.radius) + (pw - c.normal * sd));
@@ -186,38 +199,6 @@ ShapeContact boxBox(const PlacedShape& x, const PlacedShape& y) {
 }
 
 }  // namespace
-
-PlacedShape place(const ShapeDesc& shape, glm::vec3 position, glm::quat rotation) {
-  PlacedShape s;
-  s.axes = glm::mat3_cast(glm::normalize(rotation));
-  s.aligned = s.axes == glm::mat3(1.0f);
-  s.centre = position + s.axes * shape.centre;
-  switch (shape.kind) {
-    case ShapeKind::Box:
-      s.box = true;
-      s.half = glm::max(shape.halfExtents, glm::vec3(1e-4f));
-      s.rounding = std::min({kBoxRounding, s.half.x, s.half.y, s.half.z});
-      break;
-    case ShapeKind::Sphere: s.radius = std::max(shape.radius, 1e-4f); break;
-    case ShapeKind::Capsule:
-      s.radius = std::max(shape.radius, 1e-4f);
-      s.halfCore = std::max(0.5f * shape.height - s.radius, 0.0f);
-      break;
-  }
-  return s;
-}
-
-Aabb boundsOf(const PlacedShape& s) {
-  glm::vec3 extent;
-  if (s.box) {
-    for (int i = 0; i < 3; ++i)
-      extent[i] =
-          std::abs(s.axes[0][i]) * s.half.x + std::abs(s.axes[1][i]) * s.half.y + std::abs(s.axes[2][i]) * s.half.z;
-  } else {
-    extent = glm::abs(s.axes[1]) * s.halfCore + glm::vec3(s.radius);
-  }
-  return {s.centre - extent, s.centre + extent};
-}
 
 bool overlaps(const Aabb& x, const Aabb& y, float margin) {
   return x.lo.x <= y.hi.x + margin && y.lo.x <= x.hi.x + margin && x.lo.y <= y.hi.y + margin &&

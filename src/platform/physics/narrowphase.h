@@ -6,6 +6,13 @@
 // full solver's shape: their edges and corners are rounded by its collision margin (4 cm), which
 // is what a round shape meets there; two boxes meet as sharp ones, as they do in the solver.
 
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstdint>
+
+#include <glm/common.hpp>
+#include <glm/gtc/quaternion.hpp>
 #include <glm/mat3x3.hpp>
 #include <glm/vec3.hpp>
 
@@ -15,9 +22,9 @@ namespace crowdrun::physics_detail {
 
 struct PlacedShape {
   bool box = false;
+  bool aligned = true;  // axes are the world's (no turn at all)
   glm::vec3 centre{0.0f};
   glm::mat3 axes{1.0f};   // columns: the shape's local x, y, z in world space
-  bool aligned = true;    // axes are the world's (no turn at all)
   glm::vec3 half{0.0f};   // box half extents
   float rounding = 0.0f;  // box: edges and corners rounded by this radius, as the solver has them
   float radius = 0.0f;    // sphere, capsule
@@ -34,8 +41,52 @@ struct ShapeContact {
   glm::vec3 point{0.0f};               // halfway between the two surfaces' nearest points
 };
 
-PlacedShape place(const ShapeDesc& shape, glm::vec3 position, glm::quat rotation);
-Aabb boundsOf(const PlacedShape& s);
+// The box rounding of every box, as the solver has it.
+inline constexpr float kBoxRounding = 0.04f;
+
+// (In the header, with the box around it: the step places every moving body.)
+inline PlacedShape place(const ShapeDesc& shape, glm::vec3 position, glm::quat rotation) {
+  PlacedShape s;
+  // No turn at all (most bodies, every step): the axes are the world's, as the general case
+  // would find them.
+  const bool identity = rotation.w == 1.0f && std::bit_cast<std::uint32_t>(rotation.x) == 0u &&
+                        std::bit_cast<std::uint32_t>(rotation.y) == 0u &&
+                        std::bit_cast<std::uint32_t>(rotation.z) == 0u;
+  if (identity) {
+    s.axes = glm::mat3(1.0f);
+    s.aligned = true;
+  } else {
+    s.axes = glm::mat3_cast(glm::normalize(rotation));
+    s.aligned = s.axes == glm::mat3(1.0f);
+  }
+  s.centre = position + s.axes * shape.centre;
+  switch (shape.kind) {
+    case ShapeKind::Box:
+      s.box = true;
+      s.half = glm::max(shape.halfExtents, glm::vec3(1e-4f));
+      s.rounding = std::min({kBoxRounding, s.half.x, s.half.y, s.half.z});
+      break;
+    case ShapeKind::Sphere: s.radius = std::max(shape.radius, 1e-4f); break;
+    case ShapeKind::Capsule:
+      s.radius = std::max(shape.radius, 1e-4f);
+      s.halfCore = std::max(0.5f * shape.height - s.radius, 0.0f);
+      break;
+  }
+  return s;
+}
+
+inline Aabb boundsOf(const PlacedShape& s) {
+  glm::vec3 extent;
+  if (s.box) {
+    for (int i = 0; i < 3; ++i)
+      extent[i] =
+          std::abs(s.axes[0][i]) * s.half.x + std::abs(s.axes[1][i]) * s.half.y + std::abs(s.axes[2][i]) * s.half.z;
+  } else {
+    extent = glm::abs(s.axes[1]) * s.halfCore + glm::vec3(s.radius);
+  }
+  return {s.centre - extent, s.centre + extent};
+}
+
 bool overlaps(const Aabb& x, const Aabb& y, float margin);
 
 // The contact between x and y: always filled in; the caller compares `distance` to its margin.
