@@ -5,10 +5,31 @@
 #include <cstddef>
 #include <new>
 #include <type_traits>
+#include <utility>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
 
 namespace crowdrun {
 
 // ---- BlockPools ----------------------------------------------------------------------------------------
+namespace {
+// A pool that has grown to chunks this large takes whole huge pages from then on: a crowd of
+// thousands spreads over many megabytes, and with small pages every member costs the address
+// cache a miss of its own.
+constexpr std::size_t kHugePage = std::size_t{2} << 20;
+constexpr std::size_t kLargeChunk = kHugePage / 2;
+
+void* takeChunk(std::size_t bytes, std::size_t align) {
+  void* chunk = ::operator new(bytes, std::align_val_t(align));
+#if defined(__linux__)
+  if (align >= kHugePage) madvise(chunk, bytes, MADV_HUGEPAGE);  // a hint: without it, small pages
+#endif
+  return chunk;
+}
+}  // namespace
+
 BlockPools::~BlockPools() {
   for (auto [chunk, align] : chunks_) ::operator delete(chunk, std::align_val_t(align));
 }
@@ -25,10 +46,17 @@ void* BlockPools::take(std::size_t size, std::size_t align) {
     // A chunk of blocks, each at least as large and as aligned as a free-list link.
     const std::size_t a = std::max(align, alignof(Free));
     const std::size_t step = (std::max(size, sizeof(Free)) + a - 1) / a * a;
-    auto* chunk = static_cast<std::byte*>(::operator new(step* p.nextChunk, std::align_val_t(a)));
-    chunks_.emplace_back(chunk, a);
-    for (std::size_t i = p.nextChunk; i-- > 0;) p.free = new (chunk + i * step) Free{p.free};
-    p.nextChunk = std::min<std::size_t>(p.nextChunk * 2, 4096);
+    // Chunks double until a pool is large, then come as whole huge pages.
+    std::size_t bytes = step * p.nextChunk, chunkAlign = a;
+    if (bytes >= kLargeChunk && a <= kHugePage) {
+      bytes = (bytes + kHugePage - 1) / kHugePage * kHugePage;
+      chunkAlign = kHugePage;
+    }
+    const std::size_t count = bytes / step;
+    auto* chunk = static_cast<std::byte*>(takeChunk(bytes, chunkAlign));
+    chunks_.emplace_back(chunk, chunkAlign);
+    for (std::size_t i = count; i-- > 0;) p.free = new (chunk + i * step) Free{p.free};
+    if (step * p.nextChunk < kHugePage) p.nextChunk *= 2;
   }
   Free* block = p.free;
   p.free = block->next;
@@ -49,6 +77,7 @@ Scene::Scene(Context& ctx, int index, std::string name)
       routines_(ctx.time) {}
 
 Scene::~Scene() {
+  if (placing::behaviourPools == &pools_ || placing::behaviourPools == &coldPools_) placing::behaviourPools = nullptr;
   routines_.clear();
   for (auto& o : objects_)
     for (auto& b : o->behaviours_) b->destroyed_ = true;
@@ -58,9 +87,18 @@ Scene::~Scene() {
   }
 }
 
+bool Scene::placingCold(const GameObject* parent) const {
+  if (parent && !parent->activeInHierarchy_) return true;
+  if (!coldPlan_) return false;
+  const std::size_t at = objects_.size() - copyFirst_;
+  return at < coldPlan_->size() && (*coldPlan_)[at];
+}
+
 GameObject& Scene::create(std::string name, GameObject* parent) {
+  const std::shared_ptr<BlockPools>& pools = placingCold(parent) ? coldPools_ : pools_;
   auto obj =
-      std::allocate_shared<GameObject>(PoolAllocator<GameObject>(pools_), *this, nextId_++, std::move(name), pools_);
+      std::allocate_shared<GameObject>(PoolAllocator<GameObject>(pools), *this, nextId_++, std::move(name), pools);
+  placing::behaviourPools = &pools;
   GameObject& ref = *obj;
   objects_.push_back(std::move(obj));
   tagged(ref.tag_).insert(&ref);
@@ -76,7 +114,7 @@ GameObject& Scene::create(std::string name, GameObject* parent) {
 }
 
 void Scene::registerTemplate(std::string name, TemplateBuilder builder) {
-  templates_[std::move(name)] = std::move(builder);
+  templates_[std::move(name)] = Template{std::move(builder), {}};
 }
 
 bool Scene::hasTemplate(std::string_view name) const { return templates_.find(name) != templates_.end(); }
@@ -93,13 +131,30 @@ GameObject& Scene::instantiate(const TemplateRef& tmpl, Vec3 position, Quat rota
   // Only this copy's objects are created here: a copy made inside a creation step at scene load
   // must not pull the creation of the scene's later objects ahead of its own.
   const std::size_t first = objects_.size();
+  Template& t = it->second;
+  const std::vector<bool>* outerPlan = std::exchange(coldPlan_, &t.cold);
+  const std::size_t outerFirst = std::exchange(copyFirst_, first);
   beginBuild();
-  GameObject& root = it->second(*this);
+  GameObject& root = t.build(*this);
+  coldPlan_ = outerPlan;
+  copyFirst_ = outerFirst;
+  learnColdPlan(t, root, first);
   if (parent) root.setParent(parent, false);
   root.setPosition(position);
   root.setRotation(rotation);
   if (--building_ == 0) awakenFrom(first);
   return root;
+}
+
+void Scene::learnColdPlan(Template& t, const GameObject& root, std::size_t first) {
+  // Switched off inside the copy: itself or an object above it, up to the copy's root, is off.
+  t.cold.resize(objects_.size() - first);
+  for (std::size_t i = first; i < objects_.size(); ++i) {
+    bool off = false;
+    for (const GameObject* o = objects_[i].get(); o && !off; o = o == &root ? nullptr : o->parent_)
+      off = !o->activeSelf_;
+    t.cold[i - first] = off;
+  }
 }
 
 void Scene::destroy(GameObject& object, double delay) {
