@@ -35,9 +35,15 @@ BlockPools::~BlockPools() {
 }
 
 BlockPools::Pool& BlockPools::poolOf(std::size_t size, std::size_t align) {
+  // Looked up by size first: every object, node and behaviour class has a pool of its own.
+  if (size < kSizeSlots)
+    if (const std::uint16_t at = bySize_[size]; at > 0 && pools_[at - 1].align == align) return pools_[at - 1];
   for (Pool& p : pools_)
     if (p.size == size && p.align == align) return p;
-  return pools_.emplace_back(Pool{size, align});
+  Pool& p = pools_.emplace_back(Pool{size, align});
+  if (size < kSizeSlots && bySize_[size] == 0 && pools_.size() <= UINT16_MAX)
+    bySize_[size] = static_cast<std::uint16_t>(pools_.size());
+  return p;
 }
 
 void* BlockPools::take(std::size_t size, std::size_t align) {

@@ -2,6 +2,7 @@
 // lifecycle; object templates; the tag index; contacts delivered to behaviours
 #pragma once
 
+#include <array>
 #include <cassert>
 #include <cstddef>
 #include <cstdint>
@@ -58,6 +59,8 @@ class BlockPools {
   };
   Pool& poolOf(std::size_t size, std::size_t align);
   std::vector<Pool> pools_;
+  static constexpr std::size_t kSizeSlots = 1024;
+  std::array<std::uint16_t, kSizeSlots> bySize_{};     // a pool's place in pools_ + 1 by block size
   std::vector<std::pair<void*, std::size_t>> chunks_;  // with their alignment
 };
 
