@@ -108,7 +108,7 @@ GameObject& Scene::create(std::string name, GameObject* parent) {
   GameObject& ref = *obj;
   objects_.push_back(std::move(obj));
   tagged(ref.tag_).insert(&ref);
-  ref.nameEntry_ = names_.emplace(ref.name_, &ref);
+  listName(ref);
   if (parent) {
     ref.parent_ = parent;
     parent->children_.push_back(&ref);
@@ -192,10 +192,10 @@ Scene::TagSet& Scene::tagged(const std::string& tag) {
 
 void Scene::renamed(GameObject& object, const std::string& oldName) {
   if (object.dead_) return;
-  assert(object.nameEntry_->first == oldName && object.nameEntry_->second == &object);
+  assert(object.nameEntry_->first == oldName && "an object lost its name's entry");
   (void)oldName;
-  names_.erase(object.nameEntry_);
-  object.nameEntry_ = names_.emplace(object.name_, &object);
+  unlistName(object);
+  listName(object);
 }
 
 GameObject* Scene::findWithTag(std::string_view tag) const {
@@ -223,11 +223,31 @@ void Scene::findAllWithTag(std::string_view tag, std::vector<GameObject*>& out) 
     if (o->activeInHierarchy_) out.push_back(o);
 }
 
+void Scene::listName(GameObject& object) {
+  // A name's entry stays once made, empty or not: names come from the game's data, and the
+  // objects a running level makes and destroys come back under the same few.
+  auto entry = names_.find(object.name_);
+  if (entry == names_.end()) entry = names_.try_emplace(object.name_).first;
+  object.nameEntry_ = entry;
+  object.nameSlot_ = static_cast<std::uint32_t>(entry->second.size());
+  entry->second.push_back(&object);
+}
+
+void Scene::unlistName(GameObject& object) {
+  std::vector<GameObject*>& same = object.nameEntry_->second;
+  assert(object.nameSlot_ < same.size() && same[object.nameSlot_] == &object && "an object lost its name's place");
+  GameObject* last = same.back();
+  same[object.nameSlot_] = last;
+  last->nameSlot_ = object.nameSlot_;
+  same.pop_back();
+}
+
 GameObject* Scene::findByName(std::string_view name) const {
-  auto [lo, hi] = names_.equal_range(name);
+  auto entry = names_.find(name);
+  if (entry == names_.end()) return nullptr;
   GameObject* best = nullptr;
-  for (auto it = lo; it != hi; ++it)
-    if (!best || it->second->id() < best->id()) best = it->second;
+  for (GameObject* o : entry->second)
+    if (!best || o->id() < best->id()) best = o;
   return best;
 }
 
@@ -548,7 +568,7 @@ void Scene::destroyNow(GameObject& object) {
   if (object.activeInHierarchy_) ++activeChanges_;
   object.activeInHierarchy_ = false;
   if (auto it = tags_.find(object.tag_); it != tags_.end()) it->second.erase(&object);
-  names_.erase(object.nameEntry_);
+  unlistName(object);
   if (object.parent_ && !object.parent_->dead_) {
     auto& siblings = object.parent_->children_;
     siblings.erase(std::remove(siblings.begin(), siblings.end(), &object), siblings.end());
