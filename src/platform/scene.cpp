@@ -227,26 +227,28 @@ void Scene::listName(GameObject& object) {
   // A name's entry stays once made, empty or not: names come from the game's data, and the
   // objects a running level makes and destroys come back under the same few.
   auto entry = names_.find(object.name_);
-  if (entry == names_.end()) entry = names_.try_emplace(object.name_).first;
+  if (entry == names_.end()) entry = names_.try_emplace(object.name_, nullptr).first;
   object.nameEntry_ = entry;
-  object.nameSlot_ = static_cast<std::uint32_t>(entry->second.size());
-  entry->second.push_back(&object);
+  object.namePrev_ = nullptr;
+  object.nameNext_ = entry->second;
+  if (entry->second) entry->second->namePrev_ = &object;
+  entry->second = &object;
 }
 
 void Scene::unlistName(GameObject& object) {
-  std::vector<GameObject*>& same = object.nameEntry_->second;
-  assert(object.nameSlot_ < same.size() && same[object.nameSlot_] == &object && "an object lost its name's place");
-  GameObject* last = same.back();
-  same[object.nameSlot_] = last;
-  last->nameSlot_ = object.nameSlot_;
-  same.pop_back();
+  if (object.namePrev_)
+    object.namePrev_->nameNext_ = object.nameNext_;
+  else
+    object.nameEntry_->second = object.nameNext_;
+  if (object.nameNext_) object.nameNext_->namePrev_ = object.namePrev_;
+  object.namePrev_ = object.nameNext_ = nullptr;
 }
 
 GameObject* Scene::findByName(std::string_view name) const {
   auto entry = names_.find(name);
   if (entry == names_.end()) return nullptr;
   GameObject* best = nullptr;
-  for (GameObject* o : entry->second)
+  for (GameObject* o = entry->second; o; o = o->nameNext_)
     if (!best || o->id() < best->id()) best = o;
   return best;
 }

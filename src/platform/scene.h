@@ -92,10 +92,10 @@ struct PoolAllocator {
 };
 
 // Objects by name; several may share one (every crowd member has the same). Each name's objects
-// are kept in no order: a lookup takes the earliest created of them, and an object comes and goes
-// without a search among its namesakes.
-using NameIndex = std::map<std::string, std::vector<GameObject*>, std::less<>,
-                           PoolAllocator<std::pair<const std::string, std::vector<GameObject*>>>>;
+// are linked through the objects themselves, in no order: a lookup takes the earliest created of
+// them, and an object comes and goes without a search among its namesakes.
+using NameIndex =
+    std::map<std::string, GameObject*, std::less<>, PoolAllocator<std::pair<const std::string, GameObject*>>>;
 enum class Space { Self, World };
 
 struct Collision {
@@ -451,8 +451,9 @@ class GameObject : public std::enable_shared_from_this<GameObject> {
   ObjectId id_;
   std::string name_;
   std::string tag_ = "Untagged";
-  NameIndex::iterator nameEntry_;  // its name's entry in the scene's name index
-  std::uint32_t nameSlot_ = 0;     // and its place there
+  NameIndex::iterator nameEntry_;   // its name's entry in the scene's name index
+  GameObject* namePrev_ = nullptr;  // and its namesakes
+  GameObject* nameNext_ = nullptr;
   std::vector<GameObject*> children_;
   std::uint64_t childrenChanges_ = 0;
   [[no_unique_address]] LiveCounted<LiveKind::Object> counted_;
@@ -586,7 +587,7 @@ class Scene {
   using TagSet = std::set<GameObject*, BySeq, PoolAllocator<GameObject*>>;
   std::map<std::string, TagSet, std::less<>> tags_;  // tag index
   TagSet& tagged(const std::string& tag);
-  NameIndex names_{PoolAllocator<std::pair<const std::string, std::vector<GameObject*>>>(pools_)};
+  NameIndex names_{PoolAllocator<std::pair<const std::string, GameObject*>>(pools_)};
   void listName(GameObject& object);
   void unlistName(GameObject& object);
   // Behaviours in creation order: all of them, and those with a frame tick, a late tick and a
