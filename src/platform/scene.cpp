@@ -107,7 +107,8 @@ GameObject& Scene::create(std::string name, GameObject* parent) {
   placing::behaviourPools = &pools;
   GameObject& ref = *obj;
   objects_.push_back(std::move(obj));
-  tagged(ref.tag_).insert(&ref);
+  TagSet& sameTag = tagged(ref.tag_);
+  sameTag.insert(sameTag.end(), &ref);  // the newest object: the last of its tag
   listName(ref);
   if (parent) {
     ref.parent_ = parent;
