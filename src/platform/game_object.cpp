@@ -43,9 +43,9 @@ bool Behaviour::routineRunning(std::string_view name) const { return scene().rou
 GameObject::GameObject(Scene& scene, ObjectId id, std::string name, std::shared_ptr<BlockPools> pools)
     : scene_(scene),
       pools_(pools.get()),
+      behaviours_(PoolAllocator<std::shared_ptr<Behaviour>>(std::move(pools))),
       id_(id),
-      name_(std::move(name)),
-      behaviours_(PoolAllocator<std::shared_ptr<Behaviour>>(std::move(pools))) {}
+      name_(std::move(name)) {}
 
 void GameObject::setName(std::string name) {
   if (name == name_) return;
@@ -211,7 +211,7 @@ void GameObject::setCollidersEnabled(bool enabled) {
 
 RigidBody& GameObject::addRigidBody() {
   if (!rigidBody_) {
-    rigidBody_ = std::make_unique<RigidBody>();
+    rigidBody_.reset(pools_ ? new (pools_->take(sizeof(RigidBody), alignof(RigidBody))) RigidBody() : new RigidBody());
     rigidBody_->owner = this;
     scene_.collidersChanged(*this);
   }

@@ -5,18 +5,45 @@
 #include <cstddef>
 #include <new>
 #include <type_traits>
+#include <utility>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
 
 namespace crowdrun {
 
 // ---- BlockPools ----------------------------------------------------------------------------------------
+namespace {
+// A pool that has grown to chunks this large takes whole huge pages from then on: a crowd of
+// thousands spreads over many megabytes, and with small pages every member costs the address
+// cache a miss of its own.
+constexpr std::size_t kHugePage = std::size_t{2} << 20;
+constexpr std::size_t kLargeChunk = kHugePage / 2;
+
+void* takeChunk(std::size_t bytes, std::size_t align) {
+  void* chunk = ::operator new(bytes, std::align_val_t(align));
+#if defined(__linux__)
+  if (align >= kHugePage) madvise(chunk, bytes, MADV_HUGEPAGE);  // a hint: without it, small pages
+#endif
+  return chunk;
+}
+}  // namespace
+
 BlockPools::~BlockPools() {
   for (auto [chunk, align] : chunks_) ::operator delete(chunk, std::align_val_t(align));
 }
 
 BlockPools::Pool& BlockPools::poolOf(std::size_t size, std::size_t align) {
+  // Looked up by size first: every object, node and behaviour class has a pool of its own.
+  if (size < kSizeSlots)
+    if (const std::uint16_t at = bySize_[size]; at > 0 && pools_[at - 1].align == align) return pools_[at - 1];
   for (Pool& p : pools_)
     if (p.size == size && p.align == align) return p;
-  return pools_.emplace_back(Pool{size, align});
+  Pool& p = pools_.emplace_back(Pool{size, align});
+  if (size < kSizeSlots && bySize_[size] == 0 && pools_.size() <= UINT16_MAX)
+    bySize_[size] = static_cast<std::uint16_t>(pools_.size());
+  return p;
 }
 
 void* BlockPools::take(std::size_t size, std::size_t align) {
@@ -25,10 +52,17 @@ void* BlockPools::take(std::size_t size, std::size_t align) {
     // A chunk of blocks, each at least as large and as aligned as a free-list link.
     const std::size_t a = std::max(align, alignof(Free));
     const std::size_t step = (std::max(size, sizeof(Free)) + a - 1) / a * a;
-    auto* chunk = static_cast<std::byte*>(::operator new(step* p.nextChunk, std::align_val_t(a)));
-    chunks_.emplace_back(chunk, a);
-    for (std::size_t i = p.nextChunk; i-- > 0;) p.free = new (chunk + i * step) Free{p.free};
-    p.nextChunk = std::min<std::size_t>(p.nextChunk * 2, 4096);
+    // Chunks double until a pool is large, then come as whole huge pages.
+    std::size_t bytes = step * p.nextChunk, chunkAlign = a;
+    if (bytes >= kLargeChunk && a <= kHugePage) {
+      bytes = (bytes + kHugePage - 1) / kHugePage * kHugePage;
+      chunkAlign = kHugePage;
+    }
+    const std::size_t count = bytes / step;
+    auto* chunk = static_cast<std::byte*>(takeChunk(bytes, chunkAlign));
+    chunks_.emplace_back(chunk, chunkAlign);
+    for (std::size_t i = count; i-- > 0;) p.free = new (chunk + i * step) Free{p.free};
+    if (step * p.nextChunk < kHugePage) p.nextChunk *= 2;
   }
   Free* block = p.free;
   p.free = block->next;
@@ -49,6 +83,7 @@ Scene::Scene(Context& ctx, int index, std::string name)
       routines_(ctx.time) {}
 
 Scene::~Scene() {
+  if (placing::behaviourPools == &pools_ || placing::behaviourPools == &coldPools_) placing::behaviourPools = nullptr;
   routines_.clear();
   for (auto& o : objects_)
     for (auto& b : o->behaviours_) b->destroyed_ = true;
@@ -58,13 +93,23 @@ Scene::~Scene() {
   }
 }
 
+bool Scene::placingCold(const GameObject* parent) const {
+  if (parent && !parent->activeInHierarchy_) return true;
+  if (!coldPlan_) return false;
+  const std::size_t at = objects_.size() - copyFirst_;
+  return at < coldPlan_->size() && (*coldPlan_)[at];
+}
+
 GameObject& Scene::create(std::string name, GameObject* parent) {
+  const std::shared_ptr<BlockPools>& pools = placingCold(parent) ? coldPools_ : pools_;
   auto obj =
-      std::allocate_shared<GameObject>(PoolAllocator<GameObject>(pools_), *this, nextId_++, std::move(name), pools_);
+      std::allocate_shared<GameObject>(PoolAllocator<GameObject>(pools), *this, nextId_++, std::move(name), pools);
+  placing::behaviourPools = &pools;
   GameObject& ref = *obj;
   objects_.push_back(std::move(obj));
-  tagged(ref.tag_).insert(&ref);
-  ref.nameEntry_ = names_.emplace(ref.name_, &ref);
+  TagSet& sameTag = tagged(ref.tag_);
+  sameTag.insert(sameTag.end(), &ref);  // the newest object: the last of its tag
+  listName(ref);
   if (parent) {
     ref.parent_ = parent;
     parent->children_.push_back(&ref);
@@ -76,7 +121,7 @@ GameObject& Scene::create(std::string name, GameObject* parent) {
 }
 
 void Scene::registerTemplate(std::string name, TemplateBuilder builder) {
-  templates_[std::move(name)] = std::move(builder);
+  templates_[std::move(name)] = Template{std::move(builder), {}};
 }
 
 bool Scene::hasTemplate(std::string_view name) const { return templates_.find(name) != templates_.end(); }
@@ -93,13 +138,30 @@ GameObject& Scene::instantiate(const TemplateRef& tmpl, Vec3 position, Quat rota
   // Only this copy's objects are created here: a copy made inside a creation step at scene load
   // must not pull the creation of the scene's later objects ahead of its own.
   const std::size_t first = objects_.size();
+  Template& t = it->second;
+  const std::vector<bool>* outerPlan = std::exchange(coldPlan_, &t.cold);
+  const std::size_t outerFirst = std::exchange(copyFirst_, first);
   beginBuild();
-  GameObject& root = it->second(*this);
+  GameObject& root = t.build(*this);
+  coldPlan_ = outerPlan;
+  copyFirst_ = outerFirst;
+  learnColdPlan(t, root, first);
   if (parent) root.setParent(parent, false);
   root.setPosition(position);
   root.setRotation(rotation);
   if (--building_ == 0) awakenFrom(first);
   return root;
+}
+
+void Scene::learnColdPlan(Template& t, const GameObject& root, std::size_t first) {
+  // Switched off inside the copy: itself or an object above it, up to the copy's root, is off.
+  t.cold.resize(objects_.size() - first);
+  for (std::size_t i = first; i < objects_.size(); ++i) {
+    bool off = false;
+    for (const GameObject* o = objects_[i].get(); o && !off; o = o == &root ? nullptr : o->parent_)
+      off = !o->activeSelf_;
+    t.cold[i - first] = off;
+  }
 }
 
 void Scene::destroy(GameObject& object, double delay) {
@@ -131,10 +193,10 @@ Scene::TagSet& Scene::tagged(const std::string& tag) {
 
 void Scene::renamed(GameObject& object, const std::string& oldName) {
   if (object.dead_) return;
-  assert(object.nameEntry_->first == oldName && object.nameEntry_->second == &object);
+  assert(object.nameEntry_->first == oldName && "an object lost its name's entry");
   (void)oldName;
-  names_.erase(object.nameEntry_);
-  object.nameEntry_ = names_.emplace(object.name_, &object);
+  unlistName(object);
+  listName(object);
 }
 
 GameObject* Scene::findWithTag(std::string_view tag) const {
@@ -162,11 +224,33 @@ void Scene::findAllWithTag(std::string_view tag, std::vector<GameObject*>& out) 
     if (o->activeInHierarchy_) out.push_back(o);
 }
 
+void Scene::listName(GameObject& object) {
+  // A name's entry stays once made, empty or not: names come from the game's data, and the
+  // objects a running level makes and destroys come back under the same few.
+  auto entry = names_.find(object.name_);
+  if (entry == names_.end()) entry = names_.try_emplace(object.name_, nullptr).first;
+  object.nameEntry_ = entry;
+  object.namePrev_ = nullptr;
+  object.nameNext_ = entry->second;
+  if (entry->second) entry->second->namePrev_ = &object;
+  entry->second = &object;
+}
+
+void Scene::unlistName(GameObject& object) {
+  if (object.namePrev_)
+    object.namePrev_->nameNext_ = object.nameNext_;
+  else
+    object.nameEntry_->second = object.nameNext_;
+  if (object.nameNext_) object.nameNext_->namePrev_ = object.namePrev_;
+  object.namePrev_ = object.nameNext_ = nullptr;
+}
+
 GameObject* Scene::findByName(std::string_view name) const {
-  auto [lo, hi] = names_.equal_range(name);
+  auto entry = names_.find(name);
+  if (entry == names_.end()) return nullptr;
   GameObject* best = nullptr;
-  for (auto it = lo; it != hi; ++it)
-    if (!best || it->second->id() < best->id()) best = it->second;
+  for (GameObject* o = entry->second; o; o = o->nameNext_)
+    if (!best || o->id() < best->id()) best = o;
   return best;
 }
 
@@ -487,7 +571,7 @@ void Scene::destroyNow(GameObject& object) {
   if (object.activeInHierarchy_) ++activeChanges_;
   object.activeInHierarchy_ = false;
   if (auto it = tags_.find(object.tag_); it != tags_.end()) it->second.erase(&object);
-  names_.erase(object.nameEntry_);
+  unlistName(object);
   if (object.parent_ && !object.parent_->dead_) {
     auto& siblings = object.parent_->children_;
     siblings.erase(std::remove(siblings.begin(), siblings.end(), &object), siblings.end());

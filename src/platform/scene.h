@@ -2,6 +2,7 @@
 // lifecycle; object templates; the tag index; contacts delivered to behaviours
 #pragma once
 
+#include <array>
 #include <cassert>
 #include <cstddef>
 #include <cstdint>
@@ -58,6 +59,8 @@ class BlockPools {
   };
   Pool& poolOf(std::size_t size, std::size_t align);
   std::vector<Pool> pools_;
+  static constexpr std::size_t kSizeSlots = 1024;
+  std::array<std::uint16_t, kSizeSlots> bySize_{};     // a pool's place in pools_ + 1 by block size
   std::vector<std::pair<void*, std::size_t>> chunks_;  // with their alignment
 };
 
@@ -88,9 +91,11 @@ struct PoolAllocator {
   }
 };
 
-// Objects by name; several may share one (every crowd member has the same).
+// Objects by name; several may share one (every crowd member has the same). Each name's objects
+// are linked through the objects themselves, in no order: a lookup takes the earliest created of
+// them, and an object comes and goes without a search among its namesakes.
 using NameIndex =
-    std::multimap<std::string, GameObject*, std::less<>, PoolAllocator<std::pair<const std::string, GameObject*>>>;
+    std::map<std::string, GameObject*, std::less<>, PoolAllocator<std::pair<const std::string, GameObject*>>>;
 enum class Space { Self, World };
 
 struct Collision {
@@ -120,7 +125,7 @@ class Behaviour;
 template <class T>
 constexpr std::uint16_t tickHooksOf();
 template <class T, class... Args>
-std::shared_ptr<T> makeBehaviour(Args&&... args);
+std::shared_ptr<T> makeBehaviourIn(const std::shared_ptr<BlockPools>& pools, Args&&... args);
 
 class Behaviour : public std::enable_shared_from_this<Behaviour> {
  public:
@@ -171,7 +176,7 @@ class Behaviour : public std::enable_shared_from_this<Behaviour> {
   friend class Scene;
   friend class GameObject;
   template <class T, class... Args>
-  friend std::shared_ptr<T> makeBehaviour(Args&&... args);
+  friend std::shared_ptr<T> makeBehaviourIn(const std::shared_ptr<BlockPools>& pools, Args&&... args);
   GameObject* object_ = nullptr;
   std::uint16_t hooks_ = kAllHooks;
   bool enabled_ = true;
@@ -203,12 +208,26 @@ constexpr std::uint16_t tickHooksOf() {
   return hooks;
 }
 
-// A new behaviour of class T that knows which per-frame steps it has.
+// The pools a behaviour made now takes its storage from: while a scene places objects, those of
+// the object it made last (a behaviour read from data comes right after its object), so that the
+// behaviours of a crowd lie member after member; none, the heap.
+namespace placing {
+inline thread_local const std::shared_ptr<BlockPools>* behaviourPools = nullptr;
+}
+
+// A new behaviour of class T that knows which per-frame steps it has, in `pools` when given.
 template <class T, class... Args>
-std::shared_ptr<T> makeBehaviour(Args&&... args) {
-  auto b = std::make_shared<T>(std::forward<Args>(args)...);
+std::shared_ptr<T> makeBehaviourIn(const std::shared_ptr<BlockPools>& pools, Args&&... args) {
+  auto b = pools ? std::allocate_shared<T>(PoolAllocator<T>(pools), std::forward<Args>(args)...)
+                 : std::make_shared<T>(std::forward<Args>(args)...);
   b->hooks_ = tickHooksOf<T>();
   return b;
+}
+template <class T, class... Args>
+std::shared_ptr<T> makeBehaviour(Args&&... args) {
+  static const std::shared_ptr<BlockPools> kHeap;
+  const std::shared_ptr<BlockPools>* pools = placing::behaviourPools;
+  return makeBehaviourIn<T>(pools ? *pools : kHeap, std::forward<Args>(args)...);
 }
 
 // One shared instance per class: the first object of the class created in a scene claims it;
@@ -338,7 +357,7 @@ class GameObject : public std::enable_shared_from_this<GameObject> {
   // Behaviours.
   template <class T, class... Args>
   T& addBehaviour(Args&&... args) {
-    auto b = makeBehaviour<T>(std::forward<Args>(args)...);
+    auto b = makeBehaviourIn<T>(behaviours_.get_allocator().pools, std::forward<Args>(args)...);
     T& ref = *b;
     attach(std::move(b));
     return ref;
@@ -387,11 +406,10 @@ class GameObject : public std::enable_shared_from_this<GameObject> {
   void componentAdded(Camera& camera);
   glm::mat4 worldMatrix() const;
 
+  // What every frame reads first and together (the flags, the parent, the transform, the
+  // behaviours and components), then what only building, finding and destroying read.
   Scene& scene_;
   BlockPools* pools_;  // kept alive by the storage this object itself lives in
-  ObjectId id_;
-  std::string name_;
-  std::string tag_ = "Untagged";
   bool activeSelf_ = true;
   bool activeInHierarchy_ = false;
   bool awakened_ = false;
@@ -399,11 +417,9 @@ class GameObject : public std::enable_shared_from_this<GameObject> {
   bool dead_ = false;             // destroyed; gone from the scene at the end of the sweep
   bool listedForBodies_ = false;  // in the scene's list of objects with bodies
   bool panel_ = false;
+  bool synced_ = false;
   std::uint16_t contactHooks_ = 0;  // what its behaviours' contact handlers together take
-  NameIndex::iterator nameEntry_;   // its own entry in the scene's name index
   GameObject* parent_ = nullptr;
-  std::vector<GameObject*> children_;
-  std::uint64_t childrenChanges_ = 0;
   Vec3 localPosition_{0.0f};
   Quat localRotation_{1.0f, 0.0f, 0.0f, 0.0f};
   Vec3 localScale_{1.0f};
@@ -423,16 +439,23 @@ class GameObject : public std::enable_shared_from_this<GameObject> {
   };
   template <class C>
   using Held = std::unique_ptr<C, ComponentDelete>;
+  Held<RigidBody> rigidBody_;
+  std::vector<Collider> colliders_;
+  // What the physics world last saw of this object (to tell game moves from physics moves).
+  Vec3 syncedPosition_{0.0f};
+  Quat syncedRotation_{1.0f, 0.0f, 0.0f, 0.0f};
   std::tuple<Held<Renderer>, Held<ParticleSystem>, Held<Camera>, Held<LineRenderer>, Held<Animator>,
              Held<LegacyAnimation>, Held<AudioSource>, Held<Widget>, Held<Text>, Held<Slider>, Held<Image>,
              Held<Canvas>, Held<Button>>
       components_;
-  std::vector<Collider> colliders_;
-  std::unique_ptr<RigidBody> rigidBody_;
-  // What the physics world last saw of this object (to tell game moves from physics moves).
-  Vec3 syncedPosition_{0.0f};
-  Quat syncedRotation_{1.0f, 0.0f, 0.0f, 0.0f};
-  bool synced_ = false;
+  ObjectId id_;
+  std::string name_;
+  std::string tag_ = "Untagged";
+  NameIndex::iterator nameEntry_;   // its name's entry in the scene's name index
+  GameObject* namePrev_ = nullptr;  // and its namesakes
+  GameObject* nameNext_ = nullptr;
+  std::vector<GameObject*> children_;
+  std::uint64_t childrenChanges_ = 0;
   [[no_unique_address]] LiveCounted<LiveKind::Object> counted_;
 };
 
@@ -557,10 +580,16 @@ class Scene {
   std::vector<std::shared_ptr<GameObject>> objects_;  // creation order
   // Storage reused for objects and index entries; before the indexes, so that it outlasts them.
   std::shared_ptr<BlockPools> pools_ = std::make_shared<BlockPools>();
+  // Storage for the objects made switched off (a crowd member's props, say), with their
+  // components and behaviours: kept apart from the active ones, so that the objects a frame
+  // walks lie next to each other instead of a page apart.
+  std::shared_ptr<BlockPools> coldPools_ = std::make_shared<BlockPools>();
   using TagSet = std::set<GameObject*, BySeq, PoolAllocator<GameObject*>>;
   std::map<std::string, TagSet, std::less<>> tags_;  // tag index
   TagSet& tagged(const std::string& tag);
   NameIndex names_{PoolAllocator<std::pair<const std::string, GameObject*>>(pools_)};
+  void listName(GameObject& object);
+  void unlistName(GameObject& object);
   // Behaviours in creation order: all of them, and those with a frame tick, a late tick and a
   // physics-step tick. A destroyed behaviour leaves a null behind (each behaviour knows its
   // places); a list is closed up once a quarter of it is such gaps, so a destroy costs the same
@@ -587,7 +616,18 @@ class Scene {
   std::vector<std::pair<int, std::uint32_t>> startKeys_;             // the same
   void orderStarts(std::vector<Behaviour*>& batch);
   std::vector<ContactEvent> delivering_;  // the same
-  std::map<std::string, TemplateBuilder, std::less<>> templates_;
+  // A template, with which objects of its last copy ended up switched off inside the copy (by
+  // place in creation order): the next copy takes their storage from the cold pools.
+  struct Template {
+    TemplateBuilder build;
+    std::vector<bool> cold;
+  };
+  std::map<std::string, Template, std::less<>> templates_;
+  // The copy being made, with the place its first object has in objects_.
+  const std::vector<bool>* coldPlan_ = nullptr;
+  std::size_t copyFirst_ = 0;
+  bool placingCold(const GameObject* parent) const;
+  void learnColdPlan(Template& t, const GameObject& root, std::size_t first);
   std::map<std::string, Colour, std::less<>> materials_;
   // Owner by body id (ids count up from 1 and are never reused); null once the body is gone.
   std::vector<GameObject*> bodyOwners_;
