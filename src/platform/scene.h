@@ -121,6 +121,8 @@ template <class T>
 constexpr std::uint16_t tickHooksOf();
 template <class T, class... Args>
 std::shared_ptr<T> makeBehaviour(Args&&... args);
+template <class T>
+std::shared_ptr<T> makeBehaviourIn(const std::shared_ptr<BlockPools>& pools);
 
 class Behaviour : public std::enable_shared_from_this<Behaviour> {
  public:
@@ -172,6 +174,8 @@ class Behaviour : public std::enable_shared_from_this<Behaviour> {
   friend class GameObject;
   template <class T, class... Args>
   friend std::shared_ptr<T> makeBehaviour(Args&&... args);
+  template <class T>
+  friend std::shared_ptr<T> makeBehaviourIn(const std::shared_ptr<BlockPools>& pools);
   GameObject* object_ = nullptr;
   std::uint16_t hooks_ = kAllHooks;
   bool enabled_ = true;
@@ -207,6 +211,15 @@ constexpr std::uint16_t tickHooksOf() {
 template <class T, class... Args>
 std::shared_ptr<T> makeBehaviour(Args&&... args) {
   auto b = std::make_shared<T>(std::forward<Args>(args)...);
+  b->hooks_ = tickHooksOf<T>();
+  return b;
+}
+
+// The same in a block of `pools` (the heap without them), which the behaviour and its reference
+// count share and which goes back to the pools with the last reference.
+template <class T>
+std::shared_ptr<T> makeBehaviourIn(const std::shared_ptr<BlockPools>& pools) {
+  auto b = pools ? std::allocate_shared<T>(PoolAllocator<T>(pools)) : std::make_shared<T>();
   b->hooks_ = tickHooksOf<T>();
   return b;
 }
@@ -451,6 +464,8 @@ class Scene {
   const std::string& name() const { return name_; }
   PhysicsWorld& physics() { return *physics_; }
   RoutineScheduler& routines() { return routines_; }
+  // The storage its objects and their parts are kept in (behaviours made for it may use it too).
+  const std::shared_ptr<BlockPools>& blockPools() const { return pools_; }
 
   // Creating objects. While the scene is being built (or a template copied) nothing is created
   // in the lifecycle sense; that happens when the build ends.
