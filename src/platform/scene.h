@@ -549,7 +549,8 @@ class Scene {
     bool operator()(const GameObject* a, const GameObject* b) const { return a->id() < b->id(); }
   };
   void refreshActive(GameObject& object, bool parentActive);
-  void awakenFrom(std::size_t first);  // objects_[first..] that are active and not yet created
+  std::vector<GameObject*> activeWalk_;  // the children refreshActive is walking, at every depth
+  void awakenFrom(std::size_t first);    // objects_[first..] that are active and not yet created
   void awaken(GameObject& object);
   void queueStart(Behaviour& b);
   void deactivated(GameObject& object);
