@@ -12,15 +12,26 @@
 
 namespace crowdrun {
 
+namespace {
+// Room each slot of the ring gets for its text up front: a line that fits takes nothing from
+// the heap, however late in a run it comes.
+constexpr std::size_t kLineRoom = 64;
+
+void layOut(std::vector<Log::Line>& slots, std::size_t keep) {
+  while (slots.size() < keep) {
+    slots.push_back({0, {}});
+    slots.back().text.reserve(kLineRoom);
+  }
+}
+}  // namespace
+
 void Log::write(std::string_view text) {
   const std::uint64_t frame = time_ ? time_->frameCount : 0;
   std::vector<Line>& slots = lines_.slots_;
+  if (slots.size() != keep_) layOut(slots, keep_);  // the ring, made at the first line
   Line* line;
   if (lines_.count_ < keep_) {
-    // Not full yet: the next slot, made the first time round.
-    const std::size_t at = (lines_.first_ + lines_.count_) % keep_;
-    if (slots.size() < keep_ && at == slots.size()) slots.push_back({});
-    line = &slots[at];
+    line = &slots[(lines_.first_ + lines_.count_) % keep_];
     ++lines_.count_;
   } else {
     // Full: the oldest line's slot takes the new one, keeping the text's storage.
@@ -38,12 +49,17 @@ void Log::write(std::string_view text) {
 
 void Log::setKeep(std::size_t lines) {
   const std::size_t keep = lines < 1 ? 1 : lines;
+  if (lines_.slots_.empty()) {
+    keep_ = keep;  // the ring is made at the first line
+    return;
+  }
   // The newest lines that still fit, oldest first, in a ring laid out afresh.
   const std::size_t kept = std::min(lines_.count_, keep);
   std::vector<Line> slots;
-  slots.reserve(kept);
+  slots.reserve(keep);
   for (std::size_t i = lines_.count_ - kept; i < lines_.count_; ++i)
     slots.push_back(std::move(lines_.slots_[(lines_.first_ + i) % lines_.slots_.size()]));
+  layOut(slots, keep);
   lines_.slots_ = std::move(slots);
   lines_.first_ = 0;
   lines_.count_ = kept;

@@ -19,7 +19,7 @@ struct Time;
 
 // Keeps the most recent lines only, so a game left running for hours does not grow; whoever
 // needs every line of a run (the headless report) attaches a sink that sees each one. The lines
-// live in a ring whose slots are written over, so a full log takes no memory for a new line.
+// live in a ring whose slots are made once and written over, so a line takes no new memory.
 class Log {
  public:
   struct Line {
@@ -64,7 +64,7 @@ class Log {
 
    private:
     friend class Log;
-    std::vector<Line> slots_;  // grows to the log's keep, then is written over
+    std::vector<Line> slots_;  // as many as the log keeps, made at its first line, then written over
     std::size_t first_ = 0, count_ = 0;
   };
 
