@@ -380,8 +380,13 @@ void Scene::refreshActive(GameObject& object, bool parentActive) {
     removeBodies(object);
     deactivated(object);
   }
-  const auto children = object.children_;
-  for (GameObject* c : children) refreshActive(*c, object.activeInHierarchy_);
+  // The children as they are now (a step called from here may change the list), kept on a stack
+  // the scene reuses: deeper calls push theirs above and take them off again.
+  const std::size_t from = activeWalk_.size();
+  activeWalk_.insert(activeWalk_.end(), object.children_.begin(), object.children_.end());
+  const std::size_t to = activeWalk_.size();
+  for (std::size_t i = from; i < to; ++i) refreshActive(*activeWalk_[i], object.activeInHierarchy_);
+  activeWalk_.resize(from);
 }
 
 void Scene::activeChanged(GameObject& object) {

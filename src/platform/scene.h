@@ -372,6 +372,9 @@ class GameObject : public std::enable_shared_from_this<GameObject> {
   Behaviour* behaviourNamed(std::string_view className) const;
   using BehaviourVector = std::vector<std::shared_ptr<Behaviour>, PoolAllocator<std::shared_ptr<Behaviour>>>;
   const BehaviourVector& behaviours() const { return behaviours_; }
+  // The storage its parts are kept in (the scene's pools for switched-on or switched-off parts;
+  // none, the heap): behaviours made for it go there too.
+  std::shared_ptr<BlockPools> blockPools() const { return behaviours_.get_allocator().pools; }
 
   // Components.
   template <class C>
@@ -557,7 +560,8 @@ class Scene {
     bool operator()(const GameObject* a, const GameObject* b) const { return a->id() < b->id(); }
   };
   void refreshActive(GameObject& object, bool parentActive);
-  void awakenFrom(std::size_t first);  // objects_[first..] that are active and not yet created
+  std::vector<GameObject*> activeWalk_;  // the children refreshActive is walking, at every depth
+  void awakenFrom(std::size_t first);    // objects_[first..] that are active and not yet created
   void awaken(GameObject& object);
   void queueStart(Behaviour& b);
   void deactivated(GameObject& object);

@@ -394,7 +394,7 @@ bool readBehaviour(Reader& r, Scene& scene, std::vector<PendingRef>& refs, const
   auto t = j.find("type");
   if (t == j.end()) return r.fail(where, "missing \"type\"");
   if (!r.text(*t, where + ".type", type)) return false;
-  auto b = BehaviourRegistry::game().make(type);
+  auto b = BehaviourRegistry::game().make(type, o.blockPools());
   if (!b) return r.fail(where + ".type", "no behaviour class named \"" + type + "\"");
   const std::string w = where + " (" + type + ")";
   static const json kNoFields = json::object();
@@ -453,7 +453,7 @@ bool prepareBehaviour(const json& j, const std::string& where, BehaviourStamp& o
   const BehaviourRegistry::Factory* make = BehaviourRegistry::game().factory(type);
   out = [slots = std::move(recorder.slots()), make, enabled, &j, where](Reader& r, Scene& scene,
                                                                         std::vector<PendingRef>& refs, GameObject& o) {
-    auto b = (*make)();
+    auto b = (*make)(o.blockPools());
     const std::size_t refsBefore = refs.size();
     const std::string errorBefore = r.error;
     ReplayBinder binder(slots, r, scene, refs);

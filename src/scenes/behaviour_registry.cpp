@@ -5,9 +5,10 @@
 
 namespace crowdrun {
 
-std::shared_ptr<Behaviour> BehaviourRegistry::make(std::string_view name) const {
+std::shared_ptr<Behaviour> BehaviourRegistry::make(std::string_view name,
+                                                   const std::shared_ptr<BlockPools>& pools) const {
   auto it = factories_.find(name);
-  return it == factories_.end() ? nullptr : it->second();
+  return it == factories_.end() ? nullptr : it->second(pools);
 }
 
 std::vector<std::string> BehaviourRegistry::names() const {

@@ -14,12 +14,15 @@ namespace crowdrun {
 
 class BehaviourRegistry {
  public:
-  using Factory = std::function<std::shared_ptr<Behaviour>()>;
+  // Makes one in storage from the pools given (a scene's), or on the heap without them.
+  using Factory = std::function<std::shared_ptr<Behaviour>(const std::shared_ptr<BlockPools>& pools)>;
   template <class T>
   void add() {
-    factories_[std::string(T::kClassName)] = [] { return makeBehaviour<T>(); };
+    factories_[std::string(T::kClassName)] = [](const std::shared_ptr<BlockPools>& pools) {
+      return makeBehaviourIn<T>(pools);
+    };
   }
-  std::shared_ptr<Behaviour> make(std::string_view name) const;
+  std::shared_ptr<Behaviour> make(std::string_view name, const std::shared_ptr<BlockPools>& pools = nullptr) const;
   // The maker of a class, kept by callers that make many of it (null for an unknown name).
   const Factory* factory(std::string_view name) const {
     auto it = factories_.find(name);

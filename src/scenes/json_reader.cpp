@@ -145,7 +145,7 @@ bool readText(const std::string& path, bool required, std::optional<std::string>
 }
 
 bool Reader::fail(const std::string& where, const std::string& reason) {
-  if (error.empty()) error = file + ": " + where + ": " + reason;
+  if (error.empty()) error = std::string(file) + ": " + where + ": " + reason;
   return false;
 }
 

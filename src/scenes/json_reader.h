@@ -31,7 +31,7 @@ bool parseJson(const std::string& path, const std::string& text, json& doc, std:
 // Reads values of one file; the first fault found is the one `error` keeps.
 struct Reader {
   std::string& error;
-  std::string file;
+  std::string_view file;  // the caller's, which outlives the reader
 
   bool fail(const std::string& where, const std::string& reason);
   bool number(const json& v, const std::string& where, float& out);

@@ -336,9 +336,10 @@ class Builder {
  public:
   // `shared`, for a layout, is the game file: its animator presets serve the layout as well.
   // `cache`, when given, holds the entries read once for these files.
-  Builder(Scene& scene, const json& root, std::string file, std::string& error, const json* shared = nullptr,
+  // `file` is the caller's and outlives the builder (a template copy's is kept with the template).
+  Builder(Scene& scene, const json& root, std::string_view file, std::string& error, const json* shared = nullptr,
           PreparedCache* cache = nullptr)
-      : scene_(scene), root_(root), shared_(shared), cache_(cache), r_{error, std::move(file)} {}
+      : scene_(scene), root_(root), shared_(shared), cache_(cache), r_{error, file} {}
 
   bool materials() {
     auto it = root_.find("materials");

@@ -51,6 +51,68 @@ TEST(EventLog, KeepsEveryEventUnlessToldToKeepRecentOnes) {
   EXPECT_EQ(events.events().back().kind, "tock");
 }
 
+// A bounded log drops old events while nobody reads it, and reading in between changes nothing:
+// every event read back is the one recorded, with its own texts and numbers.
+TEST(EventLog, ABoundedLogReadOrNotKeepsTheNewestEventsWhole) {
+  for (const int readEvery : {0, 1, 7, 250}) {
+    SCOPED_TRACE(readEvery);
+    Time time;
+    EventLog events;
+    events.attach(&time);
+    events.setKeep(100);
+    for (int i = 0; i < 1000; ++i) {
+      time.frameCount = static_cast<std::uint64_t>(i);
+      const std::string who = "member number " + std::to_string(i);  // past the short-text size
+      if (i % 3 == 0)
+        events.record("member lost", {{"n", i}, {"who", who}, {"shielded", i % 2 == 0}});
+      else
+        events.record("sound played", EventFields{{"n", i}, {"clip", who}, {"half", 0.5f * static_cast<float>(i)}});
+      if (readEvery && i % readEvery == 0) {
+        EXPECT_LE(events.events().size(), 100u);
+      }
+    }
+    const auto& all = events.events();
+    ASSERT_EQ(all.size(), 100u);
+    for (std::size_t k = 0; k < all.size(); ++k) {
+      const int i = 900 + static_cast<int>(k);
+      const Event& e = all[k];
+      EXPECT_EQ(e.frame, static_cast<std::uint64_t>(i));
+      EXPECT_EQ(e.value("n"), i);
+      if (i % 3 == 0) {
+        EXPECT_EQ(e.kind, "member lost");
+        EXPECT_EQ(e.field("who"), "member number " + std::to_string(i));
+        EXPECT_EQ(e.value("shielded"), i % 2 == 0);
+      } else {
+        EXPECT_EQ(e.kind, "sound played");
+        EXPECT_EQ(e.field("clip"), "member number " + std::to_string(i));
+        EXPECT_EQ(e.value("half"), EventValue(0.5f * static_cast<float>(i)));
+      }
+    }
+    events.clear();
+    EXPECT_TRUE(events.events().empty());
+    events.record("after", {{"x", "y"}});
+    ASSERT_EQ(events.events().size(), 1u);
+    EXPECT_EQ(events.events().front().field("x"), "y");
+  }
+}
+
+// The diagnostic log's ring, made smaller and larger, still shows the newest lines in order.
+TEST(Log, KeepsItsNewestLinesInOrderAcrossKeepChanges) {
+  Log log;
+  log.setKeep(4);
+  for (int i = 1; i <= 10; ++i) log.write("line " + std::to_string(i));
+  log.setKeep(6);
+  for (int i = 11; i <= 13; ++i) log.write("line " + std::to_string(i));
+  std::vector<std::string> seen;
+  for (const auto& l : log.lines()) seen.push_back(l.text);
+  EXPECT_EQ(seen, (std::vector<std::string>{"line 8", "line 9", "line 10", "line 11", "line 12", "line 13"}));
+  log.clear();
+  EXPECT_TRUE(log.lines().empty());
+  log.write("again");
+  ASSERT_EQ(log.lines().size(), 1u);
+  EXPECT_EQ(log.lines().back().text, "again");
+}
+
 // A field keeps the type it was recorded with; its text form is what a reader of text sees.
 TEST(EventValue, KeepsTheTypeItWasMadeWith) {
   struct Case {
