@@ -1,22 +1,18 @@
 // frame cost: a running crowd on a straight track with idle characters, an arena battle, a
 // game-scene load and an autopilot campaign
-#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
-#include <new>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include <LinearMath/btAlignedAllocator.h>
 #include <benchmark/benchmark.h>
 #include <time.h>
 
 #include "core/keys.h"
 #include "core/levels.h"
 #include "core/tags.h"
-#include "crowd/asissstans.h"
 #include "level/GameManager.h"
 #include "level/platorm.h"
 #include "platform/engine.h"
@@ -24,48 +20,8 @@
 #include "scenes/game_data.h"
 #include "session/input_script.h"
 #include "sim/autopilot.h"
-
-// Every heap allocation of the process, counted, so a benchmark can tell how many a frame makes.
-namespace {
-std::atomic<std::uint64_t> heapAllocations{0};
-}  // namespace
-
-// The replacements below hand malloc's blocks to free, which g++ cannot see through.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t n) {
-  heapAllocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-void* operator new[](std::size_t n) { return operator new(n); }
-void* operator new(std::size_t n, std::align_val_t a) {
-  heapAllocations.fetch_add(1, std::memory_order_relaxed);
-  const std::size_t align = static_cast<std::size_t>(a);
-  if (void* p = std::aligned_alloc(align, (n + align - 1) / align * align)) return p;
-  throw std::bad_alloc();
-}
-void* operator new[](std::size_t n, std::align_val_t a) { return operator new(n, a); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
-
-// The physics library allocates through its own hooks; they are counted the same way.
-namespace {
-void* countedPhysicsAlloc(std::size_t n) {
-  heapAllocations.fetch_add(1, std::memory_order_relaxed);
-  return std::malloc(n);
-}
-void countedPhysicsFree(void* p) { std::free(p); }
-const bool physicsCounted = [] {
-  btAlignedAllocSetCustom(countedPhysicsAlloc, countedPhysicsFree);
-  return true;
-}();
-}  // namespace
+#include "support/counted_heap.h"
+#include "support/running_track.h"
 
 namespace crowdrun {
 namespace {
@@ -112,39 +68,8 @@ struct Run {
     GameData::addScenes(*engine, gameData());
     if (!engine->loadNow(kGameScene)) fail(engine->lastError());
     scene = engine->scene();
-    if (endlessTrack) {
-      // A track that does not end and starts behind the crowd's last row, so that every member
-      // runs on it from the first frame, with the level's idle characters standing beside it all
-      // the way (out of the crowd's reach, so the crowd keeps its size while they keep looking).
-      const float back = static_cast<float>(members / 9 + 1) * 0.9f + 10.0f;
-      const float front = 200000.0f;
-      GameObject* path = scene->findByName("Path");
-      // 16 wide: the crowd's nine columns weave 3 units either way and stay over it.
-      path->setLocalScale({16.0f, 0.5f, front + back});
-      path->setPosition({0.0f, -0.25f, (front - back) / 2.0f});
-      scene->collidersChanged(*path);
-      for (const char* far : {"arena", "finish", "castle", "castle2", "side1", "side2"}) {
-        GameObject* o = scene->findByName(far);
-        o->setPosition(o->position() + Vec3{0.0f, 0.0f, 300000.0f});
-        scene->collidersChanged(*o);
-      }
-      int i = 0;
-      for (GameObject* root = scene->findByName("level01"); GameObject * idle : root->children())
-        if (idle->behaviour<asissstans>()) {
-          idle->setPosition({i % 2 ? 20.0f : -20.0f, 1.0f, 12.0f + 40.0f * static_cast<float>(i)});
-          ++i;
-        }
-    }
-    GameObject* crowd = scene->findWithTag(tags::Player);
-    // Rows of nine, 1 apart across and 0.9 along, leaving out the spots the level's own members
-    // stand on (a member spawned inside another is thrown out of it).
-    const std::vector<GameObject*> own = crowd->children();
-    for (int spot = 0; static_cast<int>(crowd->childCount()) < members; ++spot) {
-      const Vec3 at{static_cast<float>(spot % 9) - 4.0f, 1.0f, 2.0f - static_cast<float>(spot / 9) * 0.9f};
-      bool taken = false;
-      for (GameObject* m : own) taken = taken || glm::distance(m->position(), at) < 0.5f;
-      if (!taken) scene->instantiate(TemplateRef{"companion"}, at, kIdentity, crowd);
-    }
+    if (endlessTrack) makeTrackEndless(*scene, members);
+    fillCrowd(*scene, members);
     frame();
     std::string why;
     if (!pressButton(*scene, "startbtn", why)) fail(why);
@@ -200,9 +125,9 @@ void runningCrowd(benchmark::State& state) {
       weave();
       const int sizeBefore = run->crowdSize();
       memberFrames += sizeBefore;
-      const std::uint64_t before = heapAllocations.load(std::memory_order_relaxed);
+      const std::uint64_t before = heapAllocations();
       run->frame();
-      const std::uint64_t made = heapAllocations.load(std::memory_order_relaxed) - before;
+      const std::uint64_t made = heapAllocations() - before;
       allocations += made;
       // A frame in which no member was knocked out (barriers still stand on the track).
       if (const int sizeAfter = run->crowdSize(); sizeAfter >= sizeBefore) {
@@ -255,9 +180,9 @@ void ArenaBattle(benchmark::State& state) {
   const int before = run.crowdSize();
   std::uint64_t allocations = 0;
   for (auto _ : state) {
-    const std::uint64_t at = heapAllocations.load(std::memory_order_relaxed);
+    const std::uint64_t at = heapAllocations();
     run.frame();
-    allocations += heapAllocations.load(std::memory_order_relaxed) - at;
+    allocations += heapAllocations() - at;
   }
   state.counters["members"] = before;
   state.counters["enemies"] = platorm::instance->noofenemy;
