@@ -83,7 +83,6 @@ Scene::Scene(Context& ctx, int index, std::string name)
       routines_(ctx.time) {}
 
 Scene::~Scene() {
-  if (placing::behaviourPools == &pools_ || placing::behaviourPools == &coldPools_) placing::behaviourPools = nullptr;
   routines_.clear();
   for (auto& o : objects_)
     for (auto& b : o->behaviours_) b->destroyed_ = true;
@@ -104,7 +103,6 @@ GameObject& Scene::create(std::string name, GameObject* parent) {
   const std::shared_ptr<BlockPools>& pools = placingCold(parent) ? coldPools_ : pools_;
   auto obj =
       std::allocate_shared<GameObject>(PoolAllocator<GameObject>(pools), *this, nextId_++, std::move(name), pools);
-  placing::behaviourPools = &pools;
   GameObject& ref = *obj;
   objects_.push_back(std::move(obj));
   TagSet& sameTag = tagged(ref.tag_);

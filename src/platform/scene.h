@@ -208,13 +208,6 @@ constexpr std::uint16_t tickHooksOf() {
   return hooks;
 }
 
-// The pools a behaviour made now takes its storage from: while a scene places objects, those of
-// the object it made last (a behaviour read from data comes right after its object), so that the
-// behaviours of a crowd lie member after member; none, the heap.
-namespace placing {
-inline thread_local const std::shared_ptr<BlockPools>* behaviourPools = nullptr;
-}
-
 // A new behaviour of class T that knows which per-frame steps it has, in `pools` when given.
 template <class T, class... Args>
 std::shared_ptr<T> makeBehaviourIn(const std::shared_ptr<BlockPools>& pools, Args&&... args) {
@@ -222,12 +215,6 @@ std::shared_ptr<T> makeBehaviourIn(const std::shared_ptr<BlockPools>& pools, Arg
                  : std::make_shared<T>(std::forward<Args>(args)...);
   b->hooks_ = tickHooksOf<T>();
   return b;
-}
-template <class T, class... Args>
-std::shared_ptr<T> makeBehaviour(Args&&... args) {
-  static const std::shared_ptr<BlockPools> kHeap;
-  const std::shared_ptr<BlockPools>* pools = placing::behaviourPools;
-  return makeBehaviourIn<T>(pools ? *pools : kHeap, std::forward<Args>(args)...);
 }
 
 // One shared instance per class: the first object of the class created in a scene claims it;
@@ -357,7 +344,7 @@ class GameObject : public std::enable_shared_from_this<GameObject> {
   // Behaviours.
   template <class T, class... Args>
   T& addBehaviour(Args&&... args) {
-    auto b = makeBehaviourIn<T>(behaviours_.get_allocator().pools, std::forward<Args>(args)...);
+    auto b = makeBehaviourIn<T>(blockPools(), std::forward<Args>(args)...);
     T& ref = *b;
     attach(std::move(b));
     return ref;
@@ -619,7 +606,6 @@ class Scene {
   std::vector<Behaviour*> startBatch_, startWaiting_, startSorted_;  // kept for their capacity
   std::vector<std::pair<int, std::uint32_t>> startKeys_;             // the same
   void orderStarts(std::vector<Behaviour*>& batch);
-  std::vector<ContactEvent> delivering_;  // the same
   // A template, with which objects of its last copy ended up switched off inside the copy (by
   // place in creation order): the next copy takes their storage from the cold pools.
   struct Template {
