@@ -182,6 +182,7 @@ struct Hot {
   bool trigger = false, restarted = false, needsBullet = false;
   bool gravity = true, freezeRotation = false;
   ShapeDesc shape;
+  bool operator==(const Hot&) const = default;
 };
 
 Body* bodyOf(const btCollisionObject* o) { return static_cast<Body*>(o->getUserPointer()); }
@@ -360,10 +361,9 @@ struct PhysicsWorld::Impl {
   // Where an enabled body belongs: Bullet's world, unless it is a dynamic body on our path.
   bool belongsInBullet(const Body& b) const { return !(b.fast && b.dynamicNow()); }
 
-  // The body's flags as the step reads them; after every change of them.
-  void sync(const Body& b) {
-    Hot& h = hot[b.slot];
-    poses[b.slot].inBullet = b.inBullet;
+  // The body's flags as the step reads them.
+  static Hot hotOf(const Body& b) {
+    Hot h;
     h.id = b.id;
     h.kind = b.currentKind();
     h.asks = b.enabled && h.kind != BodyKind::Static && !(h.kind == BodyKind::Dynamic && !b.fast);
@@ -374,16 +374,14 @@ struct PhysicsWorld::Impl {
     h.gravity = b.desc.gravity;
     h.freezeRotation = b.desc.freezeRotation;
     h.shape = b.desc.shape;
+    return h;
   }
-  bool inSync(const Body& b) const {
-    const Hot& h = hot[b.slot];
-    const BodyKind k = b.currentKind();
-    return h.id == b.id && poses[b.slot].inBullet == b.inBullet && h.kind == k &&
-           h.asks == (b.enabled && k != BodyKind::Static && !(k == BodyKind::Dynamic && !b.fast)) &&
-           h.solved == (b.enabled && k == BodyKind::Dynamic && !b.fast) && h.trigger == b.desc.trigger &&
-           h.restarted == b.restarted && h.needsBullet == b.needsBullet && h.gravity == b.desc.gravity &&
-           h.freezeRotation == b.desc.freezeRotation && h.shape == b.desc.shape;
+  // After every change of them.
+  void sync(const Body& b) {
+    hot[b.slot] = hotOf(b);
+    poses[b.slot].inBullet = b.inBullet;
   }
+  bool inSync(const Body& b) const { return hot[b.slot] == hotOf(b) && poses[b.slot].inBullet == b.inBullet; }
 
   // The body's btRigidBody brought up to where the game last put it.
   void commit(Body& b) {
