@@ -66,7 +66,7 @@ class Engine : public SceneLoader {
   RecordingDevice ownDevice_;
   std::unique_ptr<SimulatedAdvertising> ownAds_;
   RecordingShare ownShare_;
-  RecordingAudio ownAudio_;
+  SilentAudio ownAudio_;
 };
 
 }  // namespace crowdrun

@@ -230,6 +230,21 @@ class AudioOut {
   virtual bool paused() const = 0;
 };
 
+// The sound output of a run nobody listens to (headless runs, an engine given none): plays
+// nothing and keeps nothing, so a long run does not pile up every sound it made.
+class SilentAudio : public AudioOut {
+ public:
+  void play(int, const std::string&, bool) override {}
+  void playOnce(int, const std::string&) override {}
+  void stop(int) override {}
+  void setPaused(bool p) override { paused_ = p; }
+  bool paused() const override { return paused_; }
+
+ private:
+  bool paused_ = false;
+};
+
+// Keeps every call, for tests that check what was played.
 class RecordingAudio : public AudioOut {
  public:
   struct Call {

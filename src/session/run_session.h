@@ -127,7 +127,7 @@ class RunSession {
   EventLog events_;
   RecordingDevice device_;
   RecordingShare share_;
-  RecordingAudio audio_;
+  SilentAudio audio_;
   std::unique_ptr<SimulatedAdvertising> ads_;
   Services services_;
   std::unique_ptr<Engine> engine_;
