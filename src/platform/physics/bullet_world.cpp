@@ -271,12 +271,22 @@ void buildBody(Body& body, const BodyDesc& desc, glm::vec3 position, glm::quat r
   if (desc.kind == BodyKind::Kinematic) makeKinematic(rb);
 }
 
+// Bullet's default pools hold 4,096 contact manifolds and as many pair algorithms, laid out for
+// every world made, which is every scene; a scene of ours keeps far fewer pairs in Bullet at once,
+// and a pool that runs full takes the rest from the heap.
+btDefaultCollisionConstructionInfo poolSizes() {
+  btDefaultCollisionConstructionInfo info;
+  info.m_defaultMaxPersistentManifoldPoolSize = 512;
+  info.m_defaultMaxCollisionAlgorithmPoolSize = 512;
+  return info;
+}
+
 }  // namespace
 
 struct PhysicsWorld::Impl {
   // Bullet's pieces, in construction order. The world is declared last so it is destroyed first,
   // while the bodies it still holds are alive.
-  btDefaultCollisionConfiguration configuration;
+  btDefaultCollisionConfiguration configuration{poolSizes()};
   btCollisionDispatcher dispatcher{&configuration};
   btDbvtBroadphase broadphase;
   btSequentialImpulseConstraintSolver solver;
