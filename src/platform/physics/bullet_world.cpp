@@ -14,8 +14,10 @@
 // and hands it to its btRigidBody only when something reads it there.
 
 #include <algorithm>
+#include <bit>
 #include <cassert>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <unordered_map>
@@ -271,12 +273,22 @@ void buildBody(Body& body, const BodyDesc& desc, glm::vec3 position, glm::quat r
   if (desc.kind == BodyKind::Kinematic) makeKinematic(rb);
 }
 
+// Bullet's default pools hold 4,096 contact manifolds and as many pair algorithms, laid out for
+// every world made, which is every scene; a scene of ours keeps far fewer pairs in Bullet at once,
+// and a pool that runs full takes the rest from the heap.
+btDefaultCollisionConstructionInfo poolSizes() {
+  btDefaultCollisionConstructionInfo info;
+  info.m_defaultMaxPersistentManifoldPoolSize = 512;
+  info.m_defaultMaxCollisionAlgorithmPoolSize = 512;
+  return info;
+}
+
 }  // namespace
 
 struct PhysicsWorld::Impl {
   // Bullet's pieces, in construction order. The world is declared last so it is destroyed first,
   // while the bodies it still holds are alive.
-  btDefaultCollisionConfiguration configuration;
+  btDefaultCollisionConfiguration configuration{poolSizes()};
   btCollisionDispatcher dispatcher{&configuration};
   btDbvtBroadphase broadphase;
   btSequentialImpulseConstraintSolver solver;
@@ -625,12 +637,15 @@ struct PhysicsWorld::Impl {
   }
 
   // One step of btDiscreteDynamicsWorld::stepSimulation(dt, 0) for a body that meets nothing,
-  // call for call.
+  // call for call, less the calls that change nothing for a body that flies.
   static void coast(btRigidBody& rb, btScalar dt) {
     rb.applyGravity();
-    // Before the collisions: damping, and the predicted place the broadphase would use.
-    rb.applyDamping(dt);
-    rb.predictIntegratedTransform(dt, rb.getInterpolationWorldTransform());
+    // Before the collisions: damping. It scales the velocities by a power of one less the
+    // damping, and the spin is none; our bodies have no additional damping. (The place predicted
+    // for the broadphase, in the interpolation transform, is written over by the move below
+    // before anything reads it.)
+    if (rb.getLinearDamping() != btScalar(0))
+      rb.setLinearVelocity(rb.getLinearVelocity() * btPow(btScalar(1) - rb.getLinearDamping(), dt));
     // The solver, with no constraint on the body: the velocities it writes back.
     const btVector3 forceImpulse = rb.getTotalForce() * rb.getInvMass() * dt;
     btVector3 torqueImpulse = rb.getTotalTorque() * rb.getInvInertiaTensorWorld() * dt;
@@ -662,7 +677,18 @@ struct PhysicsWorld::Impl {
     const Pose& p = poses[b.slot];
     if (p.pending) return physics_detail::place(b.desc.shape, p.position, p.rotation);
     const btTransform& t = b.rigid->getWorldTransform();
+    // An unturned basis (a member upright, a ball that does not spin) is the rotation the
+    // general case finds for it, without working it out.
+    if (unturned(t.getBasis())) return physics_detail::place(b.desc.shape, toGlm(t.getOrigin()), glm::quat(1, 0, 0, 0));
     return physics_detail::place(b.desc.shape, toGlm(t.getOrigin()), toGlm(t.getRotation()));
+  }
+  // Bit for bit the identity (no zero of the other sign), whose rotation is exactly (0, 0, 0, 1).
+  static bool unturned(const btMatrix3x3& m) {
+    for (int r = 0; r < 3; ++r)
+      for (int c = 0; c < 3; ++c)
+        if (std::bit_cast<std::uint32_t>(float(m[r][c])) != std::bit_cast<std::uint32_t>(r == c ? 1.0f : 0.0f))
+          return false;
+    return true;
   }
   // Room for the solid margin, so that boxes meeting in the grid cover every pair in reach.
   static physics_detail::Aabb boundsOf(const physics_detail::PlacedShape& shape) {

@@ -186,9 +186,13 @@ ShapeContact boxBox(const PlacedShape& x, const PlacedShape& y) {
     }
   };
   for (int i = 0; i < 3; ++i) tryAxis(x.axes[i]);
-  for (int i = 0; i < 3; ++i) tryAxis(y.axes[i]);
-  for (int i = 0; i < 3; ++i)
-    for (int j = 0; j < 3; ++j) tryAxis(glm::cross(x.axes[i], y.axes[j]));
+  // Two unturned boxes (a volume on the ground, most of the track): every other axis is one of
+  // these three again, or none, and gives the same gap, which does not replace the first one.
+  if (!(x.aligned && y.aligned)) {
+    for (int i = 0; i < 3; ++i) tryAxis(y.axes[i]);
+    for (int i = 0; i < 3; ++i)
+      for (int j = 0; j < 3; ++j) tryAxis(glm::cross(x.axes[i], y.axes[j]));
+  }
   // The point: y's centre carried to its face along the normal, then halfway across the gap.
   float ry = 0.0f;
   for (int i = 0; i < 3; ++i) ry += y.half[i] * std::abs(glm::dot(y.axes[i], c.normal));
