@@ -306,6 +306,34 @@ float Autopilot::steerTarget(Scene& scene, const std::vector<Vec3>& members, std
   across.clear();
   for (const Vec3& m : members) across.push_back(m.x);
   std::sort(across.begin(), across.end());
+  // What does not depend on the place is worked out once: which sights can count at all, what a
+  // hazard costs per member it takes, and which members (by x, in order) are not past it yet.
+  // The members a sight takes at a given place are then a run of consecutive x: the tests below
+  // grow with x.
+  std::vector<Vec3>& byX = membersByX_;
+  byX = members;
+  std::sort(byX.begin(), byX.end(), [](const Vec3& a, const Vec3& b) { return a.x < b.x; });
+  std::vector<Weighed>& weighed = weighed_;
+  std::vector<float>& xs = weighedX_;
+  weighed.clear();
+  xs.clear();
+  for (const Sight& s : sights) {
+    Weighed w{s.xlo, s.xhi, 0.0f, s.worth, 0, 0, s.hazard, s.once};
+    if (s.hazard) {
+      if (s.zhi < back - 1.0f || s.zlo > front + skill_.hazardAhead) continue;
+      const float nearness = 1.0f + std::max(0.0f, 1.0f - (s.zlo - front) / skill_.hazardAhead);
+      w.worth = s.worth * nearness;
+      w.begin = xs.size();
+      for (const Vec3& m : byX)
+        if (!(s.zhi < m.z - 1.0f)) xs.push_back(m.x);  // a member past it is left out
+      w.end = xs.size();
+    } else {
+      if (s.zlo > nearestGain + 3.0f || s.zhi < front - 1.0f) continue;
+      w.ahead = s.zlo - front;
+    }
+    weighed.push_back(w);
+  }
+  const float margin = skill_.hazardMargin;
   constexpr float kOffTrack = kTrackHalfWidth + 0.2f;
   float best = centre, bestScore = -1e18f;
   for (float target = -kTrackHalfWidth; target <= kTrackHalfWidth + 1e-3f; target += 0.25f) {
@@ -317,28 +345,31 @@ float Autopilot::steerTarget(Scene& scene, const std::vector<Vec3>& members, std
         std::partition_point(across.begin(), across.end(), [&](float x) { return x + shift < -kOffTrack; });
     for (std::ptrdiff_t off = (left - across.begin()) + (across.end() - right); off > 0; --off)
       score -= 3.0f * kLoss;  // off the track: lost for sure
-    for (const Sight& s : sights) {
-      if (s.hazard) {
-        if (s.zhi < back - 1.0f || s.zlo > front + skill_.hazardAhead) continue;
-        const float nearness = 1.0f + std::max(0.0f, 1.0f - (s.zlo - front) / skill_.hazardAhead);
-        for (const Vec3& m : members) {
-          if (s.zhi < m.z - 1.0f) continue;  // this member is past it
-          const float x = m.x + shift;
-          if (x + kMemberRadius + skill_.hazardMargin > s.xlo && x - kMemberRadius - skill_.hazardMargin < s.xhi) {
-            score += s.worth * nearness;
-            if (s.once) break;
-          }
-        }
+    for (const Weighed& w : weighed) {
+      if (w.hazard) {
+        const float* first = xs.data() + w.begin;
+        const float* last = xs.data() + w.end;
+        const float* lo = std::partition_point(first, last, [&](float mx) {
+          const float x = mx + shift;
+          return !(x + kMemberRadius + margin > w.xlo);
+        });
+        const float* hi = std::partition_point(lo, last, [&](float mx) {
+          const float x = mx + shift;
+          return x - kMemberRadius - margin < w.xhi;
+        });
+        std::ptrdiff_t taken = hi - lo;
+        if (w.once) taken = std::min<std::ptrdiff_t>(taken, 1);
+        for (; taken > 0; --taken) score += w.worth;
       } else {
-        if (s.zlo > nearestGain + 3.0f || s.zhi < front - 1.0f) continue;
         // Out of reach: the finger slides about a unit sideways per unit run.
-        const float ahead = s.zlo - front;
-        for (const Vec3& m : members) {
-          const float x = m.x + shift;
-          if (x + kMemberRadius > s.xlo && x - kMemberRadius < s.xhi) {
-            if (std::fabs(shift) <= ahead + 1.0f) score += s.worth;
-            break;
-          }
+        if (!(std::fabs(shift) <= w.ahead + 1.0f)) continue;
+        const auto lo = std::partition_point(across.begin(), across.end(), [&](float mx) {
+          const float x = mx + shift;
+          return !(x + kMemberRadius > w.xlo);
+        });
+        if (lo != across.end()) {
+          const float x = *lo + shift;
+          if (x - kMemberRadius < w.xhi) score += w.worth;
         }
       }
     }

@@ -66,6 +66,16 @@ class Autopilot {
     bool hazard;
     bool once = false;  // takes one member at most (a chaser goes down with the one it catches)
   };
+  // A sight as the scoring of places uses it: a hazard's worth per member taken, with its near
+  // members' x at [begin, end) of weighedX_; a gain's distance ahead of the crowd's front.
+  struct Weighed {
+    float xlo, xhi;
+    float ahead;
+    float worth;
+    std::size_t begin, end;
+    bool hazard;
+    bool once;
+  };
   // What an object's behaviours and button make of it: worked out once per object.
   struct Known {
     bool known = false;
@@ -105,6 +115,9 @@ class Autopilot {
   std::vector<Vec3> members_, guns_, runners_, balls_;
   std::vector<Sight> sights_;
   std::vector<float> acrossSorted_;  // the members' x, in order, for the off-track count
+  std::vector<Vec3> membersByX_;
+  std::vector<Weighed> weighed_;
+  std::vector<float> weighedX_;
   std::vector<GameObject*> tagged_;
 };
 
