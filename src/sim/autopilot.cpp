@@ -318,7 +318,7 @@ float Autopilot::steerTarget(Scene& scene, const std::vector<Vec3>& members, std
   weighed.clear();
   xs.clear();
   for (const Sight& s : sights) {
-    Weighed w{s.xlo, s.xhi, 0.0f, s.worth, 0, 0, s.hazard, s.once};
+    Weighed w{s.xlo, s.xhi, 0.0f, s.worth, 0, 0, 0, 0, s.hazard, s.once};
     if (s.hazard) {
       if (s.zhi < back - 1.0f || s.zlo > front + skill_.hazardAhead) continue;
       const float nearness = 1.0f + std::max(0.0f, 1.0f - (s.zlo - front) / skill_.hazardAhead);
@@ -333,42 +333,56 @@ float Autopilot::steerTarget(Scene& scene, const std::vector<Vec3>& members, std
     }
     weighed.push_back(w);
   }
+  // The places are tried from left to right, so the shift only grows: the first member a test
+  // takes (and the first it no longer takes) can only move towards the left, and each boundary
+  // below is walked there from where it was for the place before.
   const float margin = skill_.hazardMargin;
   constexpr float kOffTrack = kTrackHalfWidth + 0.2f;
+  const float* const acrossFirst = across.data();
+  const float* right = acrossFirst + across.size();  // first x off the track on the right
+  const float* left = right;                         // first x not off the track on the left
+  for (Weighed& w : weighed) {
+    const float* first = w.hazard ? xs.data() + w.begin : acrossFirst;
+    const float* last = w.hazard ? xs.data() + w.end : acrossFirst + across.size();
+    w.from = w.upTo = static_cast<std::size_t>(last - first);
+  }
   float best = centre, bestScore = -1e18f;
   for (float target = -kTrackHalfWidth; target <= kTrackHalfWidth + 1e-3f; target += 0.25f) {
     const float shift = target - centre;
     float score = -0.2f * std::fabs(shift);
-    const auto right =
-        std::partition_point(across.begin(), across.end(), [&](float x) { return !(x + shift > kOffTrack); });
-    const auto left =
-        std::partition_point(across.begin(), across.end(), [&](float x) { return x + shift < -kOffTrack; });
-    for (std::ptrdiff_t off = (left - across.begin()) + (across.end() - right); off > 0; --off)
+    while (right != acrossFirst && right[-1] + shift > kOffTrack) --right;
+    while (left != acrossFirst && !(left[-1] + shift < -kOffTrack)) --left;
+    for (std::ptrdiff_t off = (left - acrossFirst) + (acrossFirst + across.size() - right); off > 0; --off)
       score -= 3.0f * kLoss;  // off the track: lost for sure
-    for (const Weighed& w : weighed) {
+    for (Weighed& w : weighed) {
       if (w.hazard) {
-        const float* first = xs.data() + w.begin;
-        const float* last = xs.data() + w.end;
-        const float* lo = std::partition_point(first, last, [&](float mx) {
-          const float x = mx + shift;
-          return !(x + kMemberRadius + margin > w.xlo);
-        });
-        const float* hi = std::partition_point(lo, last, [&](float mx) {
-          const float x = mx + shift;
-          return x - kMemberRadius - margin < w.xhi;
-        });
-        std::ptrdiff_t taken = hi - lo;
-        if (w.once) taken = std::min<std::ptrdiff_t>(taken, 1);
+        const float* x0 = xs.data() + w.begin;
+        // [from, upTo): the members it takes here, the ones that reach past its left edge and
+        // not past its right one.
+        while (w.from > 0) {
+          const float x = x0[w.from - 1] + shift;
+          if (!(x + kMemberRadius + margin > w.xlo)) break;
+          --w.from;
+        }
+        while (w.upTo > 0) {
+          const float x = x0[w.upTo - 1] + shift;
+          if (x - kMemberRadius - margin < w.xhi) break;
+          --w.upTo;
+        }
+        std::size_t taken = w.upTo > w.from ? w.upTo - w.from : 0;
+        if (w.once) taken = std::min<std::size_t>(taken, 1);
         for (; taken > 0; --taken) score += w.worth;
       } else {
         // Out of reach: the finger slides about a unit sideways per unit run.
         if (!(std::fabs(shift) <= w.ahead + 1.0f)) continue;
-        const auto lo = std::partition_point(across.begin(), across.end(), [&](float mx) {
-          const float x = mx + shift;
-          return !(x + kMemberRadius > w.xlo);
-        });
-        if (lo != across.end()) {
-          const float x = *lo + shift;
+        while (w.from > 0) {
+          const float x = acrossFirst[w.from - 1] + shift;
+          if (!(x + kMemberRadius > w.xlo)) break;
+          --w.from;
+        }
+        // Some member reaches it if the leftmost one past its left edge is not past its right.
+        if (w.from < across.size()) {
+          const float x = acrossFirst[w.from] + shift;
           if (x - kMemberRadius < w.xhi) score += w.worth;
         }
       }

@@ -73,6 +73,7 @@ class Autopilot {
     float ahead;
     float worth;
     std::size_t begin, end;
+    std::size_t from, upTo;  // while the places are tried: the run of members it takes there
     bool hazard;
     bool once;
   };
