@@ -192,8 +192,11 @@ void Autopilot::decide(Scene& scene, const Context& ctx, TouchTracker& touches, 
   // The members on the ground, the ones the finger moves (one in the air after a jump pad is not).
   std::vector<Vec3>& members = members_;
   members.clear();
-  for (GameObject* m : crowdRoot->children())
-    if (inPlay(*m) && m->position().y < kOnTheGround) members.push_back(m->position());
+  for (GameObject* m : crowdRoot->children()) {
+    if (!inPlay(*m)) continue;
+    const Vec3 at = m->position();
+    if (at.y < kOnTheGround) members.push_back(at);
+  }
 
   if (!holding_) {
     touches.down(0, finger_);
@@ -302,17 +305,16 @@ float Autopilot::steerTarget(Scene& scene, const std::vector<Vec3>& members, std
 
   // Every place the crowd could slide to, scored: members kept first, then what is taken. The
   // members a shift puts off the track are counted from their x in order: x + shift grows with x.
+  std::vector<Vec3>& byX = membersByX_;
+  byX = members;
+  std::sort(byX.begin(), byX.end(), [](const Vec3& a, const Vec3& b) { return a.x < b.x; });
   std::vector<float>& across = acrossSorted_;
   across.clear();
-  for (const Vec3& m : members) across.push_back(m.x);
-  std::sort(across.begin(), across.end());
+  for (const Vec3& m : byX) across.push_back(m.x);
   // What does not depend on the place is worked out once: which sights can count at all, what a
   // hazard costs per member it takes, and which members (by x, in order) are not past it yet.
   // The members a sight takes at a given place are then a run of consecutive x: the tests below
   // grow with x.
-  std::vector<Vec3>& byX = membersByX_;
-  byX = members;
-  std::sort(byX.begin(), byX.end(), [](const Vec3& a, const Vec3& b) { return a.x < b.x; });
   std::vector<Weighed>& weighed = weighed_;
   std::vector<float>& xs = weighedX_;
   weighed.clear();
