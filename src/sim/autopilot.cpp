@@ -111,7 +111,9 @@ void Autopilot::look(const Scene& scene) {
   for (const auto& op : scene.objects()) {
     GameObject& o = *op;
     if (!o.activeInHierarchy()) continue;
-    Known& k = known_[o.id()];
+    const auto id = static_cast<std::size_t>(o.id());
+    if (id >= known_.size()) known_.resize(std::max<std::size_t>(id + 1, known_.size() * 2));
+    Known& k = known_[id];
     if (!k.known || k.behaviours != o.behaviours().size()) {
       k.known = true;
       k.behaviours = o.behaviours().size();

@@ -5,7 +5,6 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "platform/math.h"
@@ -110,7 +109,9 @@ class Autopilot {
   std::vector<Seen> seen_;
   std::uint64_t seenAt_ = 0;
   bool seenValid_ = false;
-  std::unordered_map<std::uint64_t, Known> known_;  // by object id, for the scene the phase belongs to
+  // By object id (a scene numbers its objects from 1 and never reuses a number), for the scene
+  // the phase belongs to.
+  std::vector<Known> known_;
   // Kept for their capacity, so a look at the track allocates nothing.
   std::vector<std::string_view> visible_;
   std::vector<Vec3> members_, guns_, runners_, balls_;
