@@ -304,7 +304,11 @@ float Autopilot::steerTarget(Scene& scene, const std::vector<Vec3>& members, std
   }
   for (const Sight& s : sights)
     if (!s.hazard && s.zhi > front - 1.0f) nearestGain = std::min(nearestGain, s.zlo);
+  return bestPlace(members, sights, {centre, front, back, nearestGain});
+}
 
+float Autopilot::bestPlace(const std::vector<Vec3>& members, const std::vector<Sight>& sights, CrowdSpan crowd) {
+  const float centre = crowd.centre, front = crowd.front, back = crowd.back, nearestGain = crowd.nearestGain;
   // Every place the crowd could slide to, scored: members kept first, then what is taken. The
   // members a shift puts off the track are counted from their x in order: x + shift grows with x.
   std::vector<Vec3>& byX = membersByX_;

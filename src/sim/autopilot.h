@@ -49,14 +49,6 @@ class Autopilot {
   // With a shopper, each start menu begins with a visit to the shop.
   void setShopper(Shopper* shopper) { shopper_ = shopper; }
 
- private:
-  enum class Phase { Menu, Opening, Running };
-  // An object on screen the player has a use for (a button, a hazard, something to take), with
-  // what it is as bits of `What` (autopilot.cpp).
-  struct Seen {
-    GameObject* object;
-    std::uint32_t what;
-  };
   // What a player makes of one thing on the track: an x span it covers, the stretch of track it
   // covers, and what running into it is worth (negative: members lost).
   struct Sight {
@@ -64,6 +56,23 @@ class Autopilot {
     float worth;
     bool hazard;
     bool once = false;  // takes one member at most (a chaser goes down with the one it catches)
+  };
+  // The crowd as the scoring of places sees it: the mean x of its members on the ground, its
+  // front and back along the track, and where the nearest thing worth taking starts.
+  struct CrowdSpan {
+    float centre, front, back, nearestGain;
+  };
+  // Of the places across the track (every quarter unit from one edge to the other), the one
+  // where the members on the ground (`members`) keep most and take most of what `sights` shows.
+  float bestPlace(const std::vector<Vec3>& members, const std::vector<Sight>& sights, CrowdSpan crowd);
+
+ private:
+  enum class Phase { Menu, Opening, Running };
+  // An object on screen the player has a use for (a button, a hazard, something to take), with
+  // what it is as bits of `What` (autopilot.cpp).
+  struct Seen {
+    GameObject* object;
+    std::uint32_t what;
   };
   // A sight as the scoring of places uses it: a hazard's worth per member taken, with its near
   // members' x at [begin, end) of weighedX_; a gain's distance ahead of the crowd's front.
