@@ -165,10 +165,18 @@ void GameManager::applyTheme() {
 // ---- each frame -----------------------------------------------------------------------------
 void GameManager::onFrame() {
   // Shop upgrades show at once; the crowd's knock-out interval takes them at the next start.
-  playerweaponupgrade = store().getFloat(keys::PlayerWeapon);
-  playershieldupgrade = store().getFloat(keys::PlayerShield);
-  showText(levelofshield, store().getInt(keys::Sheild));
-  showText(levelofweapon, store().getInt(keys::Weapon));
+  // (read again only when the store changed)
+  if (const std::uint64_t now = store().revision(); now != storeReadAt) {
+    storedWeaponUpgrade = store().getFloat(keys::PlayerWeapon);
+    storedShieldUpgrade = store().getFloat(keys::PlayerShield);
+    shieldLevel = store().getInt(keys::Sheild);
+    weaponLevel = store().getInt(keys::Weapon);
+    storeReadAt = now;
+  }
+  playerweaponupgrade = storedWeaponUpgrade;
+  playershieldupgrade = storedShieldUpgrade;
+  showText(levelofshield, shieldLevel);
+  showText(levelofweapon, weaponLevel);
   if (input().backKeyDown) ctx().device().quit();
   if (isCannonLevel(levelNo) && !complete) holdCannonView();
 }

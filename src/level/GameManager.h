@@ -1,6 +1,7 @@
 // level manager: chooses the level at each load, applies its catalogue row and colour theme
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -66,6 +67,12 @@ class GameManager : public Behaviour {
   void holdCannonView();
 
   bool toggle = true;  // which camera the camera switch shows next
+  // The upgrade levels on show, as read at store revision `storeReadAt` (0: never read).
+  std::uint64_t storeReadAt = 0;
+  float storedWeaponUpgrade = 0.0f;
+  float storedShieldUpgrade = 0.0f;
+  int shieldLevel = 0;
+  int weaponLevel = 0;
 };
 
 }  // namespace crowdrun

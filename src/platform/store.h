@@ -48,6 +48,12 @@ class PreferenceStore {
   // Every key with its value, sorted by key (byte order). Used by run reports.
   virtual std::vector<StoreEntry> entries() const = 0;
 
+  // A number that changes whenever a value held by the store changes, and that no other store in
+  // this process ever gives: a reader that shows store values every frame keeps what it read with
+  // the revision it read them at, and reads again only when the revision differs. A store that
+  // does not count its changes gives a new number on every call, so its readers always read.
+  virtual std::uint64_t revision() const;
+
   // False while some write has not reached the disk (disk full, file removed,
   // file locked by another program). The values stay readable from memory and
   // the store retries the unsaved keys on every later write and on
@@ -61,6 +67,9 @@ class PreferenceStore {
   // Tries once more to write every unsaved key. Returns healthy().
   virtual bool retryUnsaved() { return healthy(); }
 };
+
+// A revision number never handed out before in this process (for stores and their tests).
+std::uint64_t freshStoreRevision();
 
 // How an attempt to open a store file went.
 struct StoreOpening {
@@ -132,6 +141,7 @@ class RecordingStore : public PreferenceStore {
   float getFloat(std::string_view key) const override;
   void setFloat(std::string_view key, float value) override;
   std::vector<StoreEntry> entries() const override;
+  std::uint64_t revision() const override;
   bool healthy() const override;
   std::string lastError() const override;
   std::vector<std::string> unsavedKeys() const override;

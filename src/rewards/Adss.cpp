@@ -31,6 +31,7 @@ void Adss::onCreate() { Instance.claim(this); }
 
 void Adss::onFrame() {
   PreferenceStore& s = store();
+  if (s.revision() == quietAt) return;
   if (s.getInt(keys::AdmobReward) == 1) {
     log("key reward, keys " + std::to_string(s.getInt(keys::Keys)));
     const int keysNow = s.getInt(keys::Keys) + 1;
@@ -56,6 +57,7 @@ void Adss::onFrame() {
     ctx().scenes->loadScene(ctx().scenes->activeSceneIndex());
     s.setInt(keys::AdmobRewardHealth, 0);  // the reload comes after this frame
   }
+  quietAt = s.revision();
 }
 
 void Adss::checkreward(bool asd) {

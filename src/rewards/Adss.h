@@ -2,6 +2,7 @@
 // video has been watched to the end, the pending grants through the store on its frame tick
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 
 #include "platform/scene.h"
@@ -45,6 +46,9 @@ class Adss : public Behaviour {
   void askForVideo(std::string_view reward);
 
   int asddxz = 0;
+  // The store revision at the end of the last frame: no reward was waiting then, so while the
+  // store stays at it none is waiting now (0: not looked yet).
+  std::uint64_t quietAt = 0;
 };
 
 }  // namespace crowdrun

@@ -26,9 +26,14 @@ void rewardeddscript::bindOperations(OperationTable& ops) {
 void rewardeddscript::onCreate() { instance.claim(this); }
 
 void rewardeddscript::onFrame() {
-  StoreManager::instance->totalcash = store().getInt(keys::Cash);
+  if (const std::uint64_t now = store().revision(); now != storeReadAt) {
+    storedCash = store().getInt(keys::Cash);
+    storedKeys = store().getInt(keys::Keys);
+    storeReadAt = now;
+  }
+  StoreManager::instance->totalcash = storedCash;
   // A new run every frame while no key is left; each one finishes on its own.
-  if (store().getInt(keys::Keys) <= 0) startRoutine("wiiii", wiiii());
+  if (storedKeys <= 0) startRoutine("wiiii", wiiii());
 }
 
 Routine rewardeddscript::wiiii() {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -41,6 +42,11 @@ class rewardeddscript : public Behaviour {
  private:
   Routine wiiii();
   Routine closepanals();
+
+  // Coins and keys as read at store revision `storeReadAt` (0: never read).
+  std::uint64_t storeReadAt = 0;
+  int storedCash = 0;
+  int storedKeys = 0;
 };
 
 }  // namespace crowdrun

@@ -109,21 +109,34 @@ void StoreManager::onStart() {
 
 // ---- each frame -----------------------------------------------------------------------------
 void StoreManager::onFrame() {
-  totalcash = store().getInt(keys::Cash);
+  readStore();
+  totalcash = storedCash;
   // The video offers compare the balance with last frame's prices; an exact match changes nothing.
   if (weaponbtncash > totalcash) show(btnforweaponads, true);
   if (shieldbtncash > totalcash) show(btnforsheildads, true);
   if (weaponbtncash < totalcash) show(btnforweaponads, false);
   if (shieldbtncash < totalcash) show(btnforsheildads, false);
-  shieldbtncash = store().getInt(keys::ShieldCash);
-  weaponbtncash = store().getInt(keys::WeaponCash);
+  shieldbtncash = storedShieldCash;
+  weaponbtncash = storedWeaponCash;
   showText(shieldbtntext, shieldbtncash);
   showText(weaponbtntext, weaponbtncash);
-  if (store().getInt(keys::Buy[0]) == 1) mark(0);
-  if (store().getInt(keys::Buy[1]) == 1) mark(0);
-  for (std::size_t k = 2; k < keys::Buy.size(); ++k)
-    if (store().getInt(keys::Buy[k]) == 1) mark(k - 1);
+  for (std::size_t k = 0; k < keys::Buy.size(); ++k)
+    if (boughtKeys & (1u << k)) mark(k == 0 ? 0 : k - 1);
   showText(cash, totalcash);
+}
+
+// The store is read again only when some value in it changed since the last read.
+void StoreManager::readStore() {
+  const std::uint64_t now = store().revision();
+  if (now == readAt) return;
+  storedCash = store().getInt(keys::Cash);
+  storedShieldCash = store().getInt(keys::ShieldCash);
+  storedWeaponCash = store().getInt(keys::WeaponCash);
+  static_assert(keys::Buy.size() <= 32);
+  boughtKeys = 0;
+  for (std::size_t k = 0; k < keys::Buy.size(); ++k)
+    if (store().getInt(keys::Buy[k]) == 1) boughtKeys |= 1u << k;
+  readAt = now;
 }
 
 // A bought row shows its tick in place of its price.

@@ -1,6 +1,7 @@
 // shop: coin balance, bought marks and upgrade prices on show, purchases, skin and prop choice
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -100,6 +101,14 @@ class StoreManager : public Behaviour {
   void prop(int k, bool chosen);
   void mark(std::size_t row);
   void showLowCash();
+  void readStore();
+
+  // What the shop shows from the store, as read at store revision `readAt` (0: never read).
+  std::uint64_t readAt = 0;
+  int storedCash = 0;
+  int storedShieldCash = 0;
+  int storedWeaponCash = 0;
+  std::uint32_t boughtKeys = 0;  // bit k: keys::Buy[k] holds 1
 
   int a = 0;
   int b = 0;

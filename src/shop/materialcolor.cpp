@@ -48,15 +48,18 @@ void materialcolor::onFrame() {
   wearSkin(chosenSkin());
 }
 
-// Every wearer asks each frame; the store is read by the first to ask in a frame and the answer
-// kept on the shared instance for the others (skins are chosen between frames). Without a shared
-// instance each wearer reads for itself.
+// Every wearer asks each frame; the first to ask in a frame takes the store's answer (read again
+// only when the store changed) and keeps it on the shared instance for the others (skins are
+// chosen between frames). Without a shared instance each wearer reads for itself.
 int materialcolor::chosenSkin() {
   materialcolor* keeper = instance.get();
   if (!keeper) return store().getInt(keys::Mat);
   const std::uint64_t frame = time().frameCount;
   if (keeper->skinReadFrame_ != frame) {
-    keeper->skinRead_ = store().getInt(keys::Mat);
+    if (const std::uint64_t now = store().revision(); now != keeper->skinReadAt_) {
+      keeper->skinRead_ = store().getInt(keys::Mat);
+      keeper->skinReadAt_ = now;
+    }
     keeper->skinReadFrame_ = frame;
   }
   return keeper->skinRead_;

@@ -48,6 +48,7 @@ class materialcolor : public Behaviour {
 
   // The store's skin as the first wearer of a frame read it (kept on the shared instance).
   std::uint64_t skinReadFrame_ = 0;
+  std::uint64_t skinReadAt_ = 0;  // the store's revision at that read (0: none yet)
   int skinRead_ = 0;
 };
 

@@ -111,7 +111,9 @@ void Autopilot::look(const Scene& scene) {
   for (const auto& op : scene.objects()) {
     GameObject& o = *op;
     if (!o.activeInHierarchy()) continue;
-    Known& k = known_[o.id()];
+    const auto id = static_cast<std::size_t>(o.id());
+    if (id >= known_.size()) known_.resize(std::max<std::size_t>(id + 1, known_.size() * 2));
+    Known& k = known_[id];
     if (!k.known || k.behaviours != o.behaviours().size()) {
       k.known = true;
       k.behaviours = o.behaviours().size();
@@ -192,8 +194,11 @@ void Autopilot::decide(Scene& scene, const Context& ctx, TouchTracker& touches, 
   // The members on the ground, the ones the finger moves (one in the air after a jump pad is not).
   std::vector<Vec3>& members = members_;
   members.clear();
-  for (GameObject* m : crowdRoot->children())
-    if (inPlay(*m) && m->position().y < kOnTheGround) members.push_back(m->position());
+  for (GameObject* m : crowdRoot->children()) {
+    if (!inPlay(*m)) continue;
+    const Vec3 at = m->position();
+    if (at.y < kOnTheGround) members.push_back(at);
+  }
 
   if (!holding_) {
     touches.down(0, finger_);
@@ -299,46 +304,94 @@ float Autopilot::steerTarget(Scene& scene, const std::vector<Vec3>& members, std
   }
   for (const Sight& s : sights)
     if (!s.hazard && s.zhi > front - 1.0f) nearestGain = std::min(nearestGain, s.zlo);
+  return bestPlace(members, sights, {centre, front, back, nearestGain});
+}
 
+float Autopilot::bestPlace(const std::vector<Vec3>& members, const std::vector<Sight>& sights, CrowdSpan crowd) {
+  const float centre = crowd.centre, front = crowd.front, back = crowd.back, nearestGain = crowd.nearestGain;
   // Every place the crowd could slide to, scored: members kept first, then what is taken. The
   // members a shift puts off the track are counted from their x in order: x + shift grows with x.
+  std::vector<Vec3>& byX = membersByX_;
+  byX = members;
+  std::sort(byX.begin(), byX.end(), [](const Vec3& a, const Vec3& b) { return a.x < b.x; });
   std::vector<float>& across = acrossSorted_;
   across.clear();
-  for (const Vec3& m : members) across.push_back(m.x);
-  std::sort(across.begin(), across.end());
+  for (const Vec3& m : byX) across.push_back(m.x);
+  // What does not depend on the place is worked out once: which sights can count at all, what a
+  // hazard costs per member it takes, and which members (by x, in order) are not past it yet.
+  // The members a sight takes at a given place are then a run of consecutive x: the tests below
+  // grow with x.
+  std::vector<Weighed>& weighed = weighed_;
+  std::vector<float>& xs = weighedX_;
+  weighed.clear();
+  xs.clear();
+  for (const Sight& s : sights) {
+    Weighed w{s.xlo, s.xhi, 0.0f, s.worth, 0, 0, 0, 0, s.hazard, s.once};
+    if (s.hazard) {
+      if (s.zhi < back - 1.0f || s.zlo > front + skill_.hazardAhead) continue;
+      const float nearness = 1.0f + std::max(0.0f, 1.0f - (s.zlo - front) / skill_.hazardAhead);
+      w.worth = s.worth * nearness;
+      w.begin = xs.size();
+      for (const Vec3& m : byX)
+        if (!(s.zhi < m.z - 1.0f)) xs.push_back(m.x);  // a member past it is left out
+      w.end = xs.size();
+    } else {
+      if (s.zlo > nearestGain + 3.0f || s.zhi < front - 1.0f) continue;
+      w.ahead = s.zlo - front;
+    }
+    weighed.push_back(w);
+  }
+  // The places are tried from left to right, so the shift only grows: the first member a test
+  // takes (and the first it no longer takes) can only move towards the left, and each boundary
+  // below is walked there from where it was for the place before.
+  const float margin = skill_.hazardMargin;
   constexpr float kOffTrack = kTrackHalfWidth + 0.2f;
+  const float* const acrossFirst = across.data();
+  const float* right = acrossFirst + across.size();  // first x off the track on the right
+  const float* left = right;                         // first x not off the track on the left
+  for (Weighed& w : weighed) {
+    const float* first = w.hazard ? xs.data() + w.begin : acrossFirst;
+    const float* last = w.hazard ? xs.data() + w.end : acrossFirst + across.size();
+    w.from = w.upTo = static_cast<std::size_t>(last - first);
+  }
   float best = centre, bestScore = -1e18f;
   for (float target = -kTrackHalfWidth; target <= kTrackHalfWidth + 1e-3f; target += 0.25f) {
     const float shift = target - centre;
     float score = -0.2f * std::fabs(shift);
-    const auto right =
-        std::partition_point(across.begin(), across.end(), [&](float x) { return !(x + shift > kOffTrack); });
-    const auto left =
-        std::partition_point(across.begin(), across.end(), [&](float x) { return x + shift < -kOffTrack; });
-    for (std::ptrdiff_t off = (left - across.begin()) + (across.end() - right); off > 0; --off)
+    while (right != acrossFirst && right[-1] + shift > kOffTrack) --right;
+    while (left != acrossFirst && !(left[-1] + shift < -kOffTrack)) --left;
+    for (std::ptrdiff_t off = (left - acrossFirst) + (acrossFirst + across.size() - right); off > 0; --off)
       score -= 3.0f * kLoss;  // off the track: lost for sure
-    for (const Sight& s : sights) {
-      if (s.hazard) {
-        if (s.zhi < back - 1.0f || s.zlo > front + skill_.hazardAhead) continue;
-        const float nearness = 1.0f + std::max(0.0f, 1.0f - (s.zlo - front) / skill_.hazardAhead);
-        for (const Vec3& m : members) {
-          if (s.zhi < m.z - 1.0f) continue;  // this member is past it
-          const float x = m.x + shift;
-          if (x + kMemberRadius + skill_.hazardMargin > s.xlo && x - kMemberRadius - skill_.hazardMargin < s.xhi) {
-            score += s.worth * nearness;
-            if (s.once) break;
-          }
+    for (Weighed& w : weighed) {
+      if (w.hazard) {
+        const float* x0 = xs.data() + w.begin;
+        // [from, upTo): the members it takes here, the ones that reach past its left edge and
+        // not past its right one.
+        while (w.from > 0) {
+          const float x = x0[w.from - 1] + shift;
+          if (!(x + kMemberRadius + margin > w.xlo)) break;
+          --w.from;
         }
+        while (w.upTo > 0) {
+          const float x = x0[w.upTo - 1] + shift;
+          if (x - kMemberRadius - margin < w.xhi) break;
+          --w.upTo;
+        }
+        std::size_t taken = w.upTo > w.from ? w.upTo - w.from : 0;
+        if (w.once) taken = std::min<std::size_t>(taken, 1);
+        for (; taken > 0; --taken) score += w.worth;
       } else {
-        if (s.zlo > nearestGain + 3.0f || s.zhi < front - 1.0f) continue;
         // Out of reach: the finger slides about a unit sideways per unit run.
-        const float ahead = s.zlo - front;
-        for (const Vec3& m : members) {
-          const float x = m.x + shift;
-          if (x + kMemberRadius > s.xlo && x - kMemberRadius < s.xhi) {
-            if (std::fabs(shift) <= ahead + 1.0f) score += s.worth;
-            break;
-          }
+        if (!(std::fabs(shift) <= w.ahead + 1.0f)) continue;
+        while (w.from > 0) {
+          const float x = acrossFirst[w.from - 1] + shift;
+          if (!(x + kMemberRadius > w.xlo)) break;
+          --w.from;
+        }
+        // Some member reaches it if the leftmost one past its left edge is not past its right.
+        if (w.from < across.size()) {
+          const float x = acrossFirst[w.from] + shift;
+          if (x - kMemberRadius < w.xhi) score += w.worth;
         }
       }
     }

@@ -5,7 +5,6 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "platform/math.h"
@@ -50,6 +49,23 @@ class Autopilot {
   // With a shopper, each start menu begins with a visit to the shop.
   void setShopper(Shopper* shopper) { shopper_ = shopper; }
 
+  // What a player makes of one thing on the track: an x span it covers, the stretch of track it
+  // covers, and what running into it is worth (negative: members lost).
+  struct Sight {
+    float xlo, xhi, zlo, zhi;
+    float worth;
+    bool hazard;
+    bool once = false;  // takes one member at most (a chaser goes down with the one it catches)
+  };
+  // The crowd as the scoring of places sees it: the mean x of its members on the ground, its
+  // front and back along the track, and where the nearest thing worth taking starts.
+  struct CrowdSpan {
+    float centre, front, back, nearestGain;
+  };
+  // Of the places across the track (every quarter unit from one edge to the other), the one
+  // where the members on the ground (`members`) keep most and take most of what `sights` shows.
+  float bestPlace(const std::vector<Vec3>& members, const std::vector<Sight>& sights, CrowdSpan crowd);
+
  private:
   enum class Phase { Menu, Opening, Running };
   // An object on screen the player has a use for (a button, a hazard, something to take), with
@@ -58,13 +74,16 @@ class Autopilot {
     GameObject* object;
     std::uint32_t what;
   };
-  // What a player makes of one thing on the track: an x span it covers, the stretch of track it
-  // covers, and what running into it is worth (negative: members lost).
-  struct Sight {
-    float xlo, xhi, zlo, zhi;
+  // A sight as the scoring of places uses it: a hazard's worth per member taken, with its near
+  // members' x at [begin, end) of weighedX_; a gain's distance ahead of the crowd's front.
+  struct Weighed {
+    float xlo, xhi;
+    float ahead;
     float worth;
+    std::size_t begin, end;
+    std::size_t from, upTo;  // while the places are tried: the run of members it takes there
     bool hazard;
-    bool once = false;  // takes one member at most (a chaser goes down with the one it catches)
+    bool once;
   };
   // What an object's behaviours and button make of it: worked out once per object.
   struct Known {
@@ -99,12 +118,17 @@ class Autopilot {
   std::vector<Seen> seen_;
   std::uint64_t seenAt_ = 0;
   bool seenValid_ = false;
-  std::unordered_map<std::uint64_t, Known> known_;  // by object id, for the scene the phase belongs to
+  // By object id (a scene numbers its objects from 1 and never reuses a number), for the scene
+  // the phase belongs to.
+  std::vector<Known> known_;
   // Kept for their capacity, so a look at the track allocates nothing.
   std::vector<std::string_view> visible_;
   std::vector<Vec3> members_, guns_, runners_, balls_;
   std::vector<Sight> sights_;
   std::vector<float> acrossSorted_;  // the members' x, in order, for the off-track count
+  std::vector<Vec3> membersByX_;
+  std::vector<Weighed> weighed_;
+  std::vector<float> weighedX_;
   std::vector<GameObject*> tagged_;
 };
 

@@ -211,6 +211,54 @@ TEST_P(StoreSemantics, EntriesAreSortedByKeyWithTheirTypes) {
   });
 }
 
+// Readers keep what they read with the revision they read it at, so every change of a value must
+// give a revision not seen before, in this store or any other, and reads must leave it alone.
+TEST_P(StoreSemantics, EveryChangedValueGivesANewRevisionAndReadsKeepIt) {
+  std::vector<std::uint64_t> seen = {store_->revision()};
+  auto expectNew = [&](const char* what) {
+    const std::uint64_t now = store_->revision();
+    EXPECT_EQ(std::count(seen.begin(), seen.end(), now), 0) << what;
+    seen.push_back(now);
+  };
+  store_->setInt("coins", 5);
+  expectNew("a new key");
+  store_->getInt("coins");
+  store_->getFloat("coins");
+  store_->getInt("absent");
+  store_->entries();
+  EXPECT_EQ(store_->revision(), seen.back()) << "reads";
+  store_->setInt("coins", 6);
+  expectNew("a changed integer");
+  store_->setFloat("coins", 0.0f);
+  expectNew("an integer replaced by a float");
+  store_->setFloat("coins", -0.0f);
+  expectNew("0.0 and -0.0 are different values");
+  store_->setInt("coins", 0);
+  expectNew("a float replaced by an integer of the same bits");
+  const std::unique_ptr<PreferenceStore> other = makeMemoryStore();
+  other->setInt("coins", 6);
+  EXPECT_EQ(std::count(seen.begin(), seen.end(), other->revision()), 0) << "another store";
+}
+
+// A store that keeps no count of its changes never lets a reader skip a read.
+TEST(StoreRevision, AStoreThatDoesNotCountGivesANewRevisionOnEveryCall) {
+  class Uncounted : public PreferenceStore {
+   public:
+    std::int32_t getInt(std::string_view key) const override { return inner_->getInt(key); }
+    void setInt(std::string_view key, std::int32_t value) override { inner_->setInt(key, value); }
+    float getFloat(std::string_view key) const override { return inner_->getFloat(key); }
+    void setFloat(std::string_view key, float value) override { inner_->setFloat(key, value); }
+    std::vector<StoreEntry> entries() const override { return inner_->entries(); }
+
+   private:
+    std::unique_ptr<PreferenceStore> inner_ = makeMemoryStore();
+  } store;
+  const std::uint64_t first = store.revision();
+  EXPECT_NE(store.revision(), first);
+  RecordingStore recording(store);
+  EXPECT_NE(recording.revision(), recording.revision()) << "passed on by a recording store";
+}
+
 INSTANTIATE_TEST_SUITE_P(
     StoreKinds, StoreSemantics,
     testing::Values(StoreKind{"Memory", false, [](const std::string&) { return makeMemoryStore(); }},

@@ -237,6 +237,33 @@ TEST(StoreManager, TheVideoOffersFollowTheBalanceAgainstLastFramesPrice) {
   EXPECT_TRUE(shop.shown("btnforweaponads"));
 }
 
+// The shop reads the store again only when it changed, yet shows what it holds on every frame:
+// a mark or label something else changed is put back, and a write after quiet frames shows in
+// the next one.
+TEST(StoreManager, QuietFramesStillShowTheStoredStateAndAWriteShowsNextFrame) {
+  ShopScene shop;
+  shop.store->setInt(keys::Cash, 70);
+  shop.store->setInt(keys::Buy[3], 1);
+  shop.load();
+  shop.frames(3);
+  EXPECT_TRUE(shop.shown("tick2"));
+  shop.object("tick2").setActive(false);
+  shop.object("price2").setActive(true);
+  shop.object("cashlabel").get<Text>()->text = "?";
+  shop.shop().totalcash = 9999;
+  shop.frames();
+  EXPECT_TRUE(shop.shown("tick2"));
+  EXPECT_FALSE(shop.shown("price2"));
+  EXPECT_EQ(shop.label("cashlabel"), "70");
+  EXPECT_EQ(shop.shop().totalcash, 70);
+  shop.frames(5);
+  shop.store->setInt(keys::Cash, 71);
+  shop.store->setInt(keys::Buy[0], 1);
+  shop.frames();
+  EXPECT_EQ(shop.label("cashlabel"), "71");
+  EXPECT_TRUE(shop.shown("tick0"));
+}
+
 TEST(StoreManager, ChoosingAPropShowsOnlyThatOne) {
   ShopScene shop;
   shop.load();

@@ -1,5 +1,6 @@
 // A store that never touches the disk: for tests and for the recording store's
 // default backing.
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 
@@ -16,6 +17,7 @@ class MemoryStore final : public PreferenceStore {
   std::int32_t getInt(std::string_view key) const override { return values_.getInt(key); }
   float getFloat(std::string_view key) const override { return values_.getFloat(key); }
   std::vector<StoreEntry> entries() const override { return values_.entries(); }
+  std::uint64_t revision() const override { return values_.revision(); }
 
   void setInt(std::string_view key, std::int32_t value) override {
     store_detail::checkKey(key);
@@ -38,6 +40,13 @@ class MemoryStore final : public PreferenceStore {
 };
 
 }  // namespace
+
+std::uint64_t freshStoreRevision() {
+  static std::atomic<std::uint64_t> last{0};
+  return last.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
+std::uint64_t PreferenceStore::revision() const { return freshStoreRevision(); }
 
 std::unique_ptr<PreferenceStore> makeMemoryStore() { return std::make_unique<MemoryStore>(); }
 

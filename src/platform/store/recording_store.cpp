@@ -20,6 +20,8 @@ float RecordingStore::getFloat(std::string_view key) const { return inner_->getF
 
 std::vector<StoreEntry> RecordingStore::entries() const { return inner_->entries(); }
 
+std::uint64_t RecordingStore::revision() const { return inner_->revision(); }
+
 bool RecordingStore::healthy() const { return inner_->healthy(); }
 
 std::string RecordingStore::lastError() const { return inner_->lastError(); }

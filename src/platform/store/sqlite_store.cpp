@@ -169,6 +169,7 @@ class SqliteStore final : public PreferenceStore {
   std::int32_t getInt(std::string_view key) const override { return values_.getInt(key); }
   float getFloat(std::string_view key) const override { return values_.getFloat(key); }
   std::vector<StoreEntry> entries() const override { return values_.entries(); }
+  std::uint64_t revision() const override { return values_.revision(); }
 
   void setInt(std::string_view key, std::int32_t value) override { write(key, StoredValue::ofInt(value)); }
 

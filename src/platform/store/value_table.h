@@ -91,12 +91,17 @@ class ValueTable {
     auto it = values_.find(key);
     if (it == values_.end()) {
       values_.emplace(std::string(key), value);
+      revision_ = freshStoreRevision();
       return true;
     }
     if (it->second.sameAs(value)) return false;
     it->second = value;
+    revision_ = freshStoreRevision();
     return true;
   }
+
+  // Changes with every set() that changed a value; unique among all tables of the process.
+  std::uint64_t revision() const { return revision_; }
 
   std::vector<StoreEntry> entries() const {
     std::vector<StoreEntry> out;
@@ -109,6 +114,7 @@ class ValueTable {
 
  private:
   std::map<std::string, StoredValue, std::less<>> values_;
+  std::uint64_t revision_ = freshStoreRevision();
 };
 
 }  // namespace crowdrun::store_detail
