@@ -42,8 +42,59 @@ void ContactTracker::begin() {
   highestId_ = 0;
 }
 
-// By pair, and by discovery within a pair: least significant digit first, each pass stable.
+// By pair, and by discovery within a pair. A step finds much the same pairs as the last, in much
+// the same order (static body by static body, each meeting the moving bodies in the order they
+// are kept), so most touches are in place already: the few that are not (a body moved into a
+// removed one's place comes out of turn) are taken out, put in order, and merged back, which
+// gives the order the sort below would. Many out of place: the sort.
 void ContactTracker::sortTouches() {
+  const std::size_t n = touches_.size();
+  strays_.clear();
+  // (Room for as many as are merged, so that a step like the last allocates nothing.)
+  strays_.reserve(n / 8 + 1);
+  strayOrder_.reserve(n / 8 + 1);
+  std::size_t kept = 0;  // touches left in place so far
+  std::uint64_t last = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    const std::uint64_t key = touches_[i].key;
+    // Out of turn: below the last kept, or above the next one when that one is not.
+    const bool behind = kept > 0 && key < last;
+    const bool ahead = i + 1 < n && touches_[i + 1].key < key && (kept == 0 || touches_[i + 1].key >= last);
+    if (behind || ahead) {
+      if (strays_.size() * 8 >= n) {
+        radixSortTouches();
+        return;
+      }
+      strays_.push_back(static_cast<std::uint32_t>(i));
+      continue;
+    }
+    last = key;
+    ++kept;
+  }
+  if (strays_.empty()) return;
+  // The strays by pair, then by discovery; the others are in that order already.
+  strayOrder_.assign(strays_.begin(), strays_.end());
+  auto before = [&](std::uint32_t x, std::uint32_t y) {
+    return touches_[x].key < touches_[y].key || (touches_[x].key == touches_[y].key && x < y);
+  };
+  std::sort(strayOrder_.begin(), strayOrder_.end(), before);
+  sorted_.resize(n);
+  std::size_t out = 0, nextStray = 0, merged = 0;
+  for (std::uint32_t i = 0; i < n; ++i) {
+    if (nextStray < strays_.size() && strays_[nextStray] == i) {
+      ++nextStray;
+      continue;
+    }
+    while (merged < strayOrder_.size() && before(strayOrder_[merged], i))
+      sorted_[out++] = touches_[strayOrder_[merged++]];
+    sorted_[out++] = touches_[i];
+  }
+  while (merged < strayOrder_.size()) sorted_[out++] = touches_[strayOrder_[merged++]];
+  std::swap(touches_, sorted_);
+}
+
+// Least significant digit first, each pass stable.
+void ContactTracker::radixSortTouches() {
   const std::size_t n = touches_.size();
   const int idBits = std::bit_width(highestId_);
   keys_.resize(n);

@@ -2,9 +2,9 @@
 #pragma once
 
 // Turns the set of touching pairs seen after each step into Enter / Stay / Exit reports.
-// Pairs are kept by body id in sorted vectors; a step's pairs are put in order with a radix sort
-// on their ids, so a step costs time in proportion to its pairs, and the output does not depend
-// on the order the pairs were found in.
+// Pairs are kept by body id in sorted vectors; a step's pairs are put in order (the few found out
+// of turn merged in, or a radix sort on their ids), so a step costs time in proportion to its
+// pairs, and the output does not depend on the order the pairs were found in.
 
 #include <algorithm>
 #include <cassert>
@@ -59,6 +59,7 @@ class ContactTracker {
 
  private:
   void sortTouches();
+  void radixSortTouches();
 
   struct Touch {
     std::uint64_t key = 0;  // a << 32 | b
@@ -79,6 +80,8 @@ class ContactTracker {
   std::vector<std::uint64_t> keys_;
   std::vector<std::uint32_t> order_;
   KeySort sorter_;
+  // The touches found out of turn, by place, and by pair.
+  std::vector<std::uint32_t> strays_, strayOrder_;
   std::vector<Ongoing> ongoing_;  // pairs touching after the previous step, sorted by key
   std::vector<Ongoing> next_;
 };
