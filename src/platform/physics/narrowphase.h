@@ -91,5 +91,7 @@ bool overlaps(const Aabb& x, const Aabb& y, float margin);
 
 // The contact between x and y: always filled in; the caller compares `distance` to its margin.
 ShapeContact contact(const PlacedShape& x, const PlacedShape& y);
+// The same without the shortcut for a standing round shape over a box's face, for checking it.
+ShapeContact contactByTheGeneralTests(const PlacedShape& x, const PlacedShape& y);
 
 }  // namespace crowdrun::physics_detail
