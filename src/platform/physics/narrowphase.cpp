@@ -143,33 +143,6 @@ ShapeContact roundRound(const PlacedShape& x, const PlacedShape& y) {
   return c;
 }
 
-// A round shape whose core runs straight up and down (a standing member) over or under a face
-// of an unturned box (the ground, most of the track): the steps the test below takes there and
-// no others, in the same order, so the same numbers. False elsewhere.
-bool roundOverFace(const PlacedShape& x, const PlacedShape& box, ShapeContact& c) {
-  if (!box.aligned) return false;
-  const glm::vec3 ax = x.axes[1] * x.halfCore;
-  const glm::vec3 a = x.centre - ax - box.centre, b = x.centre + ax - box.centre;
-  const glm::vec3 d = b - a;
-  if (d.x != 0.0f || d.z != 0.0f) return false;
-  // The point of the core nearest the box: along the box's y axis, so the one nearest its
-  // centre's height (a sphere's centre).
-  const glm::vec3 p = glm::dot(d, d) <= kTiny ? a : a + d * std::clamp(-a.y / d.y, 0.0f, 1.0f);
-  const glm::vec3 core = box.half - glm::vec3(box.rounding);
-  const glm::vec3 q = glm::abs(p) - core;
-  const glm::vec3 out = glm::max(q, glm::vec3(0.0f));
-  // Straight over or under the face, neither touching it nor far off.
-  if (!(out.x == 0.0f && out.z == 0.0f && out.y > 1e-6f && out.y < 1e6f)) return false;
-  const float inside = std::min(std::max({q.x, q.y, q.z}), 0.0f);
-  c.normal =
-      glm::vec3((p.x < 0.0f ? -1.0f : 1.0f) * out.x, p.y < 0.0f ? -1.0f : 1.0f, (p.z < 0.0f ? -1.0f : 1.0f) * out.z);
-  const float sd = (out.y + inside) - box.rounding;
-  c.distance = sd - x.radius;
-  const glm::vec3 pw = box.centre + p;
-  c.point = 0.5f * ((pw - c.normal * x.radius) + (pw - c.normal * sd));
-  return true;
-}
-
 // An unturned box (the ground, most of the track) needs no change of frame.
 ShapeContact roundBox(const PlacedShape& x, const PlacedShape& box) {
   const glm::vec3 ax = x.axes[1] * x.halfCore;
@@ -230,18 +203,6 @@ ShapeContact boxBox(const PlacedShape& x, const PlacedShape& y) {
 bool overlaps(const Aabb& x, const Aabb& y, float margin) {
   return x.lo.x <= y.hi.x + margin && y.lo.x <= x.hi.x + margin && x.lo.y <= y.hi.y + margin &&
          y.lo.y <= x.hi.y + margin && x.lo.z <= y.hi.z + margin && y.lo.z <= x.hi.z + margin;
-}
-
-ShapeContact contact(const PlacedShape& x, const PlacedShape& y) {
-  ShapeContact c;
-  if (!x.box && !y.box) return roundRound(x, y);
-  if (!x.box) return roundOverFace(x, y, c) ? c : roundBox(x, y);
-  if (!y.box) {
-    if (!roundOverFace(y, x, c)) c = roundBox(y, x);
-    c.normal = -c.normal;
-    return c;
-  }
-  return boxBox(x, y);
 }
 
 ShapeContact contactByTheGeneralTests(const PlacedShape& x, const PlacedShape& y) {
