@@ -58,8 +58,17 @@ class ContactTracker {
   void clear();
 
  private:
-  void sortTouches();
+  // How the touches are read in order of pair: as they stand, with the strays merged in, or
+  // through order_.
+  enum class Order { InPlace, Merged, Sorted };
+  Order orderTouches();
   void radixSortTouches();
+  template <class Take>
+  void inOrder(Order order, Take&& take) const;
+  // By pair, then by discovery.
+  bool before(std::uint32_t x, std::uint32_t y) const {
+    return touches_[x].key < touches_[y].key || (touches_[x].key == touches_[y].key && x < y);
+  }
 
   struct Touch {
     std::uint64_t key = 0;  // a << 32 | b
@@ -74,7 +83,7 @@ class ContactTracker {
     bool trigger = false;
   };
 
-  std::vector<Touch> touches_, sorted_;
+  std::vector<Touch> touches_;
   std::uint32_t highestId_ = 0;  // of this step's touches
   // The sort's scratch: each touch's pair, packed, and its place in touches_, two of each.
   std::vector<std::uint64_t> keys_;
