@@ -163,6 +163,8 @@ class MoverGrid {
   std::vector<std::uint64_t> keys_;
   std::vector<std::uint32_t> order_;
   KeySort sorter_;
+  // Or, cells close together: the items of each cell counted, then where each cell's begin.
+  std::vector<std::uint32_t> counts_;
 };
 
 }  // namespace crowdrun::physics_detail
