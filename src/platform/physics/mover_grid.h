@@ -6,7 +6,8 @@
 // boxes overlap are filed in the same cell or in neighbouring ones: a sweep over the cells in
 // order, each against itself and the four neighbours after it, meets every such pair once.
 // Wider items are kept in a list of their own and checked against everything. The items are
-// sorted by cell with a radix sort (linear, and stable: within a cell they keep the order they
+// sorted by cell, counted in a table of the cells in use when those lie close together (a crowd)
+// and with a radix sort otherwise (both linear, and stable: within a cell they keep the order they
 // were added in), so the cost of a step does not depend on where the bodies stand or how far
 // apart they are. Storage is kept from one step to the next: a world that keeps its size
 // allocates nothing.
@@ -163,7 +164,7 @@ class MoverGrid {
   std::vector<std::uint64_t> keys_;
   std::vector<std::uint32_t> order_;
   KeySort sorter_;
-  // Or, cells close together: the items of each cell counted, then where each cell's begin.
+  // Or, cells close together: the items of each cell counted, then where each cell begins.
   std::vector<std::uint32_t> counts_;
 };
 

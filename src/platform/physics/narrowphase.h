@@ -94,9 +94,9 @@ bool overlaps(const Aabb& x, const Aabb& y, float margin);
 ShapeContact contactByTheGeneralTests(const PlacedShape& x, const PlacedShape& y);
 
 // A round shape whose core runs straight up and down (a standing member) over or under a face
-// of an unturned box (the ground, most of the track): the steps the test below takes there and
-// no others, in the same order, so the same numbers (1e-7 is its threshold for a core of no
-// length). False elsewhere.
+// of an unturned box (the ground, most of the track): the steps the general test of a round
+// shape against a box takes there and no others, in the same order, so the same numbers (1e-7 is
+// its threshold for a core of no length). False elsewhere.
 inline bool roundOverFace(const PlacedShape& x, const PlacedShape& box, ShapeContact& c) {
   if (!box.aligned) return false;
   const glm::vec3 ax = x.axes[1] * x.halfCore;
