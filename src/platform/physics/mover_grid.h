@@ -55,6 +55,7 @@ class MoverGrid {
   void pairs(Visit&& visit) const {
     const std::size_t cells = cells_.size();
     std::size_t below = 0;  // the first cell at or after (x - 1, z + 1) of the cell at hand
+    std::size_t past = 0;   // the first cell after (x + 1, z + 1); both only move on
     for (std::size_t k = 0; k < cells; ++k) {
       const Cell& c = cells_[k];
       const std::uint32_t from = c.start, to = endOf(k);
@@ -65,9 +66,9 @@ class MoverGrid {
       if (k + 1 < cells && cells_[k + 1].z == c.z && cells_[k + 1].x == c.x + 1) sweep(from, to, k + 1, k + 2, visit);
       const std::int32_t nz = c.z + 1, nx = c.x - 1;
       while (below < cells && (cells_[below].z < nz || (cells_[below].z == nz && cells_[below].x < nx))) ++below;
-      std::size_t last = below;
-      while (last < cells && cells_[last].z == nz && cells_[last].x <= c.x + 1) ++last;
-      if (last > below) sweep(from, to, below, last, visit);
+      past = std::max(past, below);
+      while (past < cells && (cells_[past].z < nz || (cells_[past].z == nz && cells_[past].x <= c.x + 1))) ++past;
+      if (past > below) sweep(from, to, below, past, visit);
     }
     for (std::size_t l = 0; l < large_.size(); ++l) {
       auto withLarge = [&](std::uint32_t item) { visit(large_[l].item, item); };
