@@ -677,18 +677,28 @@ struct PhysicsWorld::Impl {
     const Pose& p = poses[b.slot];
     if (p.pending) return physics_detail::place(b.desc.shape, p.position, p.rotation);
     const btTransform& t = b.rigid->getWorldTransform();
-    // An unturned basis (a member upright, a ball that does not spin) is the rotation the
-    // general case finds for it, without working it out.
-    if (unturned(t.getBasis())) return physics_detail::place(b.desc.shape, toGlm(t.getOrigin()), glm::quat(1, 0, 0, 0));
-    return physics_detail::place(b.desc.shape, toGlm(t.getOrigin()), toGlm(t.getRotation()));
+    return physics_detail::place(b.desc.shape, toGlm(t.getOrigin()), rotationOf(t.getBasis()));
   }
-  // Bit for bit the identity (no zero of the other sign), whose rotation is exactly (0, 0, 0, 1).
-  static bool unturned(const btMatrix3x3& m) {
-    for (int r = 0; r < 3; ++r)
-      for (int c = 0; c < 3; ++c)
-        if (std::bit_cast<std::uint32_t>(float(m[r][c])) != std::bit_cast<std::uint32_t>(r == c ? 1.0f : 0.0f))
-          return false;
-    return true;
+  // What Bullet reads off a basis, without its square root and division for an unturned one
+  // (most bodies): with ones down the diagonal, it takes the root of 4 and gives the differences
+  // across the diagonal halved twice, so (0, 0, 0, 1) exactly when those are +0.
+  static glm::quat rotationOf(const btMatrix3x3& m) {
+    auto plusZero = [](btScalar v) { return std::bit_cast<std::uint32_t>(v) == 0u; };
+    const bool unturned = m[0].x() == btScalar(1) && m[1].y() == btScalar(1) && m[2].z() == btScalar(1) &&
+                          plusZero(m[2].y() - m[1].z()) && plusZero(m[0].z() - m[2].x()) &&
+                          plusZero(m[1].x() - m[0].y());
+    if (!unturned) {
+      btQuaternion q;
+      m.getRotation(q);
+      return toGlm(q);
+    }
+#ifdef CROWDRUN_CHECK_HOT
+    btQuaternion q;
+    m.getRotation(q);
+    assert(q.w() == btScalar(1) && plusZero(q.x()) && plusZero(q.y()) && plusZero(q.z()) &&
+           "an unturned basis reads as the unit quaternion");
+#endif
+    return glm::quat(1.0f, 0.0f, 0.0f, 0.0f);
   }
   // Room for the solid margin, so that boxes meeting in the grid cover every pair in reach.
   static physics_detail::Aabb boundsOf(const physics_detail::PlacedShape& shape) {

@@ -2,9 +2,9 @@
 #pragma once
 
 // Turns the set of touching pairs seen after each step into Enter / Stay / Exit reports.
-// Pairs are kept by body id in sorted vectors; a step's pairs are put in order with a radix sort
-// on their ids, so a step costs time in proportion to its pairs, and the output does not depend
-// on the order the pairs were found in.
+// Pairs are kept by body id in sorted vectors; a step's pairs are put in order (the few found out
+// of turn merged in, or a radix sort on their ids), so a step costs time in proportion to its
+// pairs, and the output does not depend on the order the pairs were found in.
 
 #include <algorithm>
 #include <cassert>
@@ -58,7 +58,17 @@ class ContactTracker {
   void clear();
 
  private:
-  void sortTouches();
+  // How the touches are read in order of pair: as they stand, with the strays merged in, or
+  // through order_.
+  enum class Order { InPlace, Merged, Sorted };
+  Order orderTouches();
+  void radixSortTouches();
+  template <class Take>
+  void inOrder(Order order, Take&& take) const;
+  // By pair, then by discovery.
+  bool before(std::uint32_t x, std::uint32_t y) const {
+    return touches_[x].key < touches_[y].key || (touches_[x].key == touches_[y].key && x < y);
+  }
 
   struct Touch {
     std::uint64_t key = 0;  // a << 32 | b
@@ -73,12 +83,14 @@ class ContactTracker {
     bool trigger = false;
   };
 
-  std::vector<Touch> touches_, sorted_;
+  std::vector<Touch> touches_;
   std::uint32_t highestId_ = 0;  // of this step's touches
   // The sort's scratch: each touch's pair, packed, and its place in touches_, two of each.
   std::vector<std::uint64_t> keys_;
   std::vector<std::uint32_t> order_;
   KeySort sorter_;
+  // The touches found out of turn, by place, and by pair.
+  std::vector<std::uint32_t> strays_, strayOrder_;
   std::vector<Ongoing> ongoing_;  // pairs touching after the previous step, sorted by key
   std::vector<Ongoing> next_;
 };

@@ -36,9 +36,33 @@ void MoverGrid::build() {
   originZ_ = loZ;
   width_ = std::int64_t(hiX) - loX;
   depth_ = std::int64_t(hiZ) - loZ;
+  // Cells in use close together (a crowd): counted cell by cell in a table over them all, and
+  // put in order with one pass (stable: in the order added), rather than through the sort.
+  const std::int64_t rowWidth = width_ + 1, table = rowWidth * (depth_ + 1);
+  if (table <= 4 * static_cast<std::int64_t>(n) + 64) {
+    // (With room to spare: the cells in use change a little from step to step.)
+    const std::size_t size = static_cast<std::size_t>(table) + 1;
+    if (counts_.capacity() < size) counts_.reserve(size + size / 2);
+    counts_.assign(size, 0u);
+    for (const Added& a : added_)
+      ++counts_[static_cast<std::size_t>((std::int64_t(a.z) - loZ) * rowWidth + (std::int64_t(a.x) - loX)) + 1];
+    for (std::size_t c = 0; c < static_cast<std::size_t>(table); ++c) {
+      if (counts_[c + 1] != 0)
+        cells_.push_back({static_cast<std::int32_t>(std::int64_t(c) % rowWidth),
+                          static_cast<std::int32_t>(std::int64_t(c) / rowWidth), counts_[c]});
+      counts_[c + 1] += counts_[c];
+    }
+    for (const Added& a : added_) {
+      const std::uint32_t to =
+          counts_[static_cast<std::size_t>((std::int64_t(a.z) - loZ) * rowWidth + (std::int64_t(a.x) - loX))]++;
+      boxes_[to] = a.box;
+      items_[to] = a.item;
+    }
+    return;
+  }
+
   const int xBits = std::bit_width(static_cast<std::uint64_t>(width_));
   const int bits = xBits + std::bit_width(static_cast<std::uint64_t>(depth_));
-
   keys_.resize(n);
   order_.resize(n);
   for (std::size_t i = 0; i < n; ++i) {

@@ -6,7 +6,8 @@
 // boxes overlap are filed in the same cell or in neighbouring ones: a sweep over the cells in
 // order, each against itself and the four neighbours after it, meets every such pair once.
 // Wider items are kept in a list of their own and checked against everything. The items are
-// sorted by cell with a radix sort (linear, and stable: within a cell they keep the order they
+// sorted by cell, counted in a table of the cells in use when those lie close together (a crowd)
+// and with a radix sort otherwise (both linear, and stable: within a cell they keep the order they
 // were added in), so the cost of a step does not depend on where the bodies stand or how far
 // apart they are. Storage is kept from one step to the next: a world that keeps its size
 // allocates nothing.
@@ -54,6 +55,7 @@ class MoverGrid {
   void pairs(Visit&& visit) const {
     const std::size_t cells = cells_.size();
     std::size_t below = 0;  // the first cell at or after (x - 1, z + 1) of the cell at hand
+    std::size_t past = 0;   // the first cell after (x + 1, z + 1); both only move on
     for (std::size_t k = 0; k < cells; ++k) {
       const Cell& c = cells_[k];
       const std::uint32_t from = c.start, to = endOf(k);
@@ -64,9 +66,9 @@ class MoverGrid {
       if (k + 1 < cells && cells_[k + 1].z == c.z && cells_[k + 1].x == c.x + 1) sweep(from, to, k + 1, k + 2, visit);
       const std::int32_t nz = c.z + 1, nx = c.x - 1;
       while (below < cells && (cells_[below].z < nz || (cells_[below].z == nz && cells_[below].x < nx))) ++below;
-      std::size_t last = below;
-      while (last < cells && cells_[last].z == nz && cells_[last].x <= c.x + 1) ++last;
-      if (last > below) sweep(from, to, below, last, visit);
+      past = std::max(past, below);
+      while (past < cells && (cells_[past].z < nz || (cells_[past].z == nz && cells_[past].x <= c.x + 1))) ++past;
+      if (past > below) sweep(from, to, below, past, visit);
     }
     for (std::size_t l = 0; l < large_.size(); ++l) {
       auto withLarge = [&](std::uint32_t item) { visit(large_[l].item, item); };
@@ -163,6 +165,8 @@ class MoverGrid {
   std::vector<std::uint64_t> keys_;
   std::vector<std::uint32_t> order_;
   KeySort sorter_;
+  // Or, cells close together: the items of each cell counted, then where each cell begins.
+  std::vector<std::uint32_t> counts_;
 };
 
 }  // namespace crowdrun::physics_detail

@@ -209,7 +209,7 @@ bool overlaps(const Aabb& x, const Aabb& y, float margin) {
          y.lo.y <= x.hi.y + margin && x.lo.z <= y.hi.z + margin && y.lo.z <= x.hi.z + margin;
 }
 
-ShapeContact contact(const PlacedShape& x, const PlacedShape& y) {
+ShapeContact contactByTheGeneralTests(const PlacedShape& x, const PlacedShape& y) {
   if (!x.box && !y.box) return roundRound(x, y);
   if (!x.box) return roundBox(x, y);
   if (!y.box) {

@@ -12,6 +12,7 @@
 #include <cstdint>
 
 #include <glm/common.hpp>
+#include <glm/geometric.hpp>
 #include <glm/gtc/quaternion.hpp>
 #include <glm/mat3x3.hpp>
 #include <glm/vec3.hpp>
@@ -89,7 +90,46 @@ inline Aabb boundsOf(const PlacedShape& s) {
 
 bool overlaps(const Aabb& x, const Aabb& y, float margin);
 
+// The contact between x and y without the shortcut below, which contact() takes where it can.
+ShapeContact contactByTheGeneralTests(const PlacedShape& x, const PlacedShape& y);
+
+// A round shape whose core runs straight up and down (a standing member) over or under a face
+// of an unturned box (the ground, most of the track): the steps the general test of a round
+// shape against a box takes there and no others, in the same order, so the same numbers (1e-7 is
+// its threshold for a core of no length). False elsewhere.
+inline bool roundOverFace(const PlacedShape& x, const PlacedShape& box, ShapeContact& c) {
+  if (!box.aligned) return false;
+  const glm::vec3 ax = x.axes[1] * x.halfCore;
+  const glm::vec3 a = x.centre - ax - box.centre, b = x.centre + ax - box.centre;
+  const glm::vec3 d = b - a;
+  if (d.x != 0.0f || d.z != 0.0f) return false;
+  // The point of the core nearest the box: along the box's y axis, so the one nearest its
+  // centre's height (a sphere's centre).
+  const glm::vec3 p = glm::dot(d, d) <= 1e-7f ? a : a + d * std::clamp(-a.y / d.y, 0.0f, 1.0f);
+  const glm::vec3 core = box.half - glm::vec3(box.rounding);
+  const glm::vec3 q = glm::abs(p) - core;
+  const glm::vec3 out = glm::max(q, glm::vec3(0.0f));
+  // Straight over or under the face, neither touching it nor far off.
+  if (!(out.x == 0.0f && out.z == 0.0f && out.y > 1e-6f && out.y < 1e6f)) return false;
+  const float inside = std::min(std::max({q.x, q.y, q.z}), 0.0f);
+  c.normal =
+      glm::vec3((p.x < 0.0f ? -1.0f : 1.0f) * out.x, p.y < 0.0f ? -1.0f : 1.0f, (p.z < 0.0f ? -1.0f : 1.0f) * out.z);
+  const float sd = (out.y + inside) - box.rounding;
+  c.distance = sd - x.radius;
+  const glm::vec3 pw = box.centre + p;
+  c.point = 0.5f * ((pw - c.normal * x.radius) + (pw - c.normal * sd));
+  return true;
+}
+
 // The contact between x and y: always filled in; the caller compares `distance` to its margin.
-ShapeContact contact(const PlacedShape& x, const PlacedShape& y);
+// (In the header: the step meets every standing body with the ground.)
+inline ShapeContact contact(const PlacedShape& x, const PlacedShape& y) {
+  ShapeContact c;
+  if (x.box != y.box && roundOverFace(x.box ? y : x, x.box ? x : y, c)) {
+    if (x.box) c.normal = -c.normal;
+    return c;
+  }
+  return contactByTheGeneralTests(x, y);
+}
 
 }  // namespace crowdrun::physics_detail
