@@ -418,7 +418,22 @@ void DesktopApp::paintBars(const Viewport& vp, int dw, int dh) {
   glDisable(GL_SCISSOR_TEST);
 }
 
+void DesktopApp::present() {
+  if (!unshown_) return;
+  unshown_ = false;
+  SDL_GL_SwapWindow(window_);
+  // At most one frame waits in the driver: one that takes frames faster than it draws them (no
+  // vsync, a software renderer) would otherwise keep ever more of them in memory.
+  if (frameFence_) {
+    glClientWaitSync(static_cast<GLsync>(frameFence_), GL_SYNC_FLUSH_COMMANDS_BIT, 1'000'000'000);
+    glDeleteSync(static_cast<GLsync>(frameFence_));
+  }
+  frameFence_ = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+}
+
 void DesktopApp::draw(Scene& scene, RgbImage* capture) {
+  // The last frame's picture is finished by now, or nearly: it goes up before this one is begun.
+  present();
   const double start = nowMs();
   int dw = 0, dh = 0;
   SDL_GL_GetDrawableSize(window_, &dw, &dh);
@@ -443,6 +458,9 @@ void DesktopApp::draw(Scene& scene, RgbImage* capture) {
   }
   renderer_->draw(scene, particles_, vp, shake, uncovered(vp, dh, banner, density));
   paintBars(vp, dw, dh);
+  // A software renderer fills the scene's pixels on its own threads from here on, while this one
+  // lays out the widgets.
+  glFlush();
 
   hud_.draw(winFit, *painter_, *ImGui::GetBackgroundDrawList());
   router_.setZones(
@@ -464,14 +482,14 @@ void DesktopApp::draw(Scene& scene, RgbImage* capture) {
   ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
   if (capture) *capture = Screenshot::read(dw, dh);
   times_.draw = nowMs() - start;
-  SDL_GL_SwapWindow(window_);
-  // At most one frame waits in the driver: one that takes frames faster than it draws them (no
-  // vsync, a software renderer) would otherwise keep ever more of them in memory.
-  if (frameFence_) {
-    glClientWaitSync(static_cast<GLsync>(frameFence_), GL_SYNC_FLUSH_COMMANDS_BIT, 1'000'000'000);
-    glDeleteSync(static_cast<GLsync>(frameFence_));
-  }
-  frameFence_ = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+  // Shown at the start of the next frame's drawing: the renderer fills this frame's pixels while
+  // the engine runs the next frame, instead of one waiting for the other. A picture read back is
+  // finished already, and goes up at once.
+  unshown_ = true;
+  if (capture)
+    present();
+  else
+    glFlush();
 }
 
 void DesktopApp::beginUiFrame() {
@@ -545,6 +563,7 @@ void DesktopApp::setStore(PreferenceStore* store, std::vector<std::string> notic
 }
 
 StoreNotice::Choice DesktopApp::askAboutStore(const StoreOpening& opening, RgbImage* capture) {
+  present();  // a game frame still to show goes up before the panel's
   pollEvents();
   pending_.clear();  // no game to give them to
   resume();          // nor one to pause: the panel is already in the way
