@@ -19,6 +19,7 @@
 #include "desktop/quiet_stderr.h"
 #include "desktop/scene_renderer.h"
 #include "desktop/sdl_audio.h"
+#include "desktop/ui_renderer.h"
 #include "desktop/ui_theme.h"
 #include "desktop/widget_painter.h"
 #include "desktop/window_icon.h"
@@ -152,6 +153,8 @@ std::unique_ptr<DesktopApp> DesktopApp::open(const DesktopConfig& config, std::s
   app->painter_ = std::make_unique<WidgetPainter>(*app->theme_);
   app->renderer_ = std::make_unique<SceneRenderer>();
   if (!app->renderer_->init(error)) return nullptr;
+  app->ui_ = std::make_unique<UiRenderer>();
+  if (!app->ui_->init(error)) return nullptr;
 
   // Without a sound device the sound says so itself, in one line.
   app->audio_ = std::make_unique<SdlAudio>(config.soundDevice);
@@ -166,6 +169,7 @@ std::unique_ptr<DesktopApp> DesktopApp::open(const DesktopConfig& config, std::s
 DesktopApp::~DesktopApp() {
   overlay_.reset();
   renderer_.reset();  // its GL objects go while the context is there
+  ui_.reset();
   painter_.reset();
   if (imguiStarted_) {
     ImGui_ImplOpenGL3_Shutdown();
@@ -478,8 +482,7 @@ void DesktopApp::draw(Scene& scene, RgbImage* capture) {
     --fadeLeft_;
   }
   ImGui::Render();
-  glViewport(0, 0, dw, dh);
-  ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+  ui_->draw(*ImGui::GetDrawData(), dw, dh);
   if (capture) *capture = Screenshot::read(dw, dh);
   times_.draw = nowMs() - start;
   // Shown at the start of the next frame's drawing: the renderer fills this frame's pixels while
@@ -578,7 +581,7 @@ StoreNotice::Choice DesktopApp::askAboutStore(const StoreOpening& opening, RgbIm
   glViewport(0, 0, dw, dh);
   glClearColor(kLetterbox.x, kLetterbox.y, kLetterbox.z, 1.0f);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+  ui_->draw(*ImGui::GetDrawData(), dw, dh);
   if (capture) *capture = Screenshot::read(dw, dh);
   SDL_GL_SwapWindow(window_);
   return choice;

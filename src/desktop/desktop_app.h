@@ -33,6 +33,7 @@ class InputRecorder;
 class Scene;
 class SdlAudio;
 class SimulatedAdvertising;
+class UiRenderer;
 class UiTheme;
 class WidgetPainter;
 
@@ -156,6 +157,7 @@ class DesktopApp {
   std::unique_ptr<UiTheme> theme_;
   std::unique_ptr<WidgetPainter> painter_;
   std::unique_ptr<SceneRenderer> renderer_;
+  std::unique_ptr<UiRenderer> ui_;
   SimulatedAdvertising* ads_ = nullptr;
   InputRecorder* recorder_ = nullptr;
   ParticleField particles_;
