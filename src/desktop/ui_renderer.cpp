@@ -145,6 +145,13 @@ bool UiRenderer::init(std::string& error) {
 std::vector<UiRenderer::Span> UiRenderer::spans(const ImDrawList& list, const ImDrawCmd& cmd, ImVec2 whiteUv,
                                                 float leastFlatArea) {
   std::vector<Span> out;
+  spans(list, cmd, whiteUv, leastFlatArea, out);
+  return out;
+}
+
+void UiRenderer::spans(const ImDrawList& list, const ImDrawCmd& cmd, ImVec2 whiteUv, float leastFlatArea,
+                       std::vector<Span>& out) {
+  out.clear();
   auto add = [&out](Span s) {
     if (s.count == 0) return;
     if (!out.empty() && out.back().flat == s.flat)
@@ -176,11 +183,9 @@ std::vector<UiRenderer::Span> UiRenderer::spans(const ImDrawList& list, const Im
     }
   }
   endFlat();
-  return out;
 }
 
-void UiRenderer::draw(const ImDrawData& data, int fbWidth, int fbHeight, float leastFlatArea) {
-  if (!ready_ || fbWidth <= 0 || fbHeight <= 0 || data.DisplaySize.x <= 0.0f || data.DisplaySize.y <= 0.0f) return;
+void UiRenderer::setUp(const ImDrawData& data, int fbWidth, int fbHeight) {
   glEnable(GL_BLEND);
   glBlendEquation(GL_FUNC_ADD);
   glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
@@ -206,6 +211,11 @@ void UiRenderer::draw(const ImDrawData& data, int fbWidth, int fbHeight, float l
   glBindVertexArray(vao_);
   glBindBuffer(GL_ARRAY_BUFFER, vbo_);
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ebo_);
+}
+
+void UiRenderer::draw(const ImDrawData& data, int fbWidth, int fbHeight, float leastFlatArea) {
+  if (!ready_ || fbWidth <= 0 || fbHeight <= 0 || data.DisplaySize.x <= 0.0f || data.DisplaySize.y <= 0.0f) return;
+  setUp(data, fbWidth, fbHeight);
   const ImVec2 whiteUv = ImGui::GetIO().Fonts->TexUvWhitePixel;
   const ImVec2 off = data.DisplayPos, scale = data.FramebufferScale;
   const GLenum indexType = sizeof(ImDrawIdx) == 2 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT;
@@ -221,8 +231,11 @@ void UiRenderer::draw(const ImDrawData& data, int fbWidth, int fbHeight, float l
     glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, idxBytes, list.IdxBuffer.Data);
     for (const ImDrawCmd& cmd : list.CmdBuffer) {
       if (cmd.UserCallback) {
-        // The game's interface sets none; ImGui's own reset asks for nothing here.
-        if (cmd.UserCallback != ImDrawCallback_ResetRenderState) cmd.UserCallback(&list, &cmd);
+        if (cmd.UserCallback == ImDrawCallback_ResetRenderState)
+          setUp(data, fbWidth, fbHeight);
+        else
+          cmd.UserCallback(&list, &cmd);
+        inUse = nullptr;  // whichever program is in use now, the next stretch says which it needs
         continue;
       }
       const ImVec2 lo((cmd.ClipRect.x - off.x) * scale.x, (cmd.ClipRect.y - off.y) * scale.y);
@@ -231,7 +244,8 @@ void UiRenderer::draw(const ImDrawData& data, int fbWidth, int fbHeight, float l
       glScissor(static_cast<int>(lo.x), static_cast<int>(static_cast<float>(fbHeight) - hi.y),
                 static_cast<int>(hi.x - lo.x), static_cast<int>(hi.y - lo.y));
       glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(reinterpret_cast<std::intptr_t>(cmd.GetTexID())));
-      for (const Span& s : spans(list, cmd, whiteUv, leastFlatArea)) {
+      spans(list, cmd, whiteUv, leastFlatArea, spans_);
+      for (const Span& s : spans_) {
         const Program* want = s.flat ? &flat_ : &textured_;
         if (want != inUse) glUseProgram((inUse = want)->id);
         glDrawElementsBaseVertex(

@@ -39,16 +39,22 @@ class UiRenderer {
   // `whiteUv`) covering at least `leastFlatArea` pixels together are flat, the rest are not, and
   // neighbours of one kind are joined.
   static std::vector<Span> spans(const ImDrawList& list, const ImDrawCmd& cmd, ImVec2 whiteUv, float leastFlatArea);
+  static void spans(const ImDrawList& list, const ImDrawCmd& cmd, ImVec2 whiteUv, float leastFlatArea,
+                    std::vector<Span>& out);  // into `out`, cleared first
 
  private:
   struct Program {
     unsigned id = 0;
     int projection = -1, texture = -1;
   };
+  // Blending, clipping, the viewport and the projection for ImGui's lists.
+  void setUp(const ImDrawData& data, int fbWidth, int fbHeight);
+
   bool ready_ = false;
   Program textured_, flat_;
   unsigned vao_ = 0, vbo_ = 0, ebo_ = 0;
   long vboSize_ = 0, eboSize_ = 0;  // bytes the buffers hold
+  std::vector<Span> spans_;         // the command being drawn's
 };
 
 }  // namespace crowdrun
