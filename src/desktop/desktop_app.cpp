@@ -19,6 +19,7 @@
 #include "desktop/quiet_stderr.h"
 #include "desktop/scene_renderer.h"
 #include "desktop/sdl_audio.h"
+#include "desktop/ui_renderer.h"
 #include "desktop/ui_theme.h"
 #include "desktop/widget_painter.h"
 #include "desktop/window_icon.h"
@@ -152,6 +153,8 @@ std::unique_ptr<DesktopApp> DesktopApp::open(const DesktopConfig& config, std::s
   app->painter_ = std::make_unique<WidgetPainter>(*app->theme_);
   app->renderer_ = std::make_unique<SceneRenderer>();
   if (!app->renderer_->init(error)) return nullptr;
+  app->ui_ = std::make_unique<UiRenderer>();
+  if (!app->ui_->init(error)) return nullptr;
 
   // Without a sound device the sound says so itself, in one line.
   app->audio_ = std::make_unique<SdlAudio>(config.soundDevice);
@@ -166,6 +169,7 @@ std::unique_ptr<DesktopApp> DesktopApp::open(const DesktopConfig& config, std::s
 DesktopApp::~DesktopApp() {
   overlay_.reset();
   renderer_.reset();  // its GL objects go while the context is there
+  ui_.reset();
   painter_.reset();
   if (imguiStarted_) {
     ImGui_ImplOpenGL3_Shutdown();
@@ -418,7 +422,22 @@ void DesktopApp::paintBars(const Viewport& vp, int dw, int dh) {
   glDisable(GL_SCISSOR_TEST);
 }
 
+void DesktopApp::present() {
+  if (!unshown_) return;
+  unshown_ = false;
+  SDL_GL_SwapWindow(window_);
+  // At most one frame waits in the driver: one that takes frames faster than it draws them (no
+  // vsync, a software renderer) would otherwise keep ever more of them in memory.
+  if (frameFence_) {
+    glClientWaitSync(static_cast<GLsync>(frameFence_), GL_SYNC_FLUSH_COMMANDS_BIT, 1'000'000'000);
+    glDeleteSync(static_cast<GLsync>(frameFence_));
+  }
+  frameFence_ = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+}
+
 void DesktopApp::draw(Scene& scene, RgbImage* capture) {
+  // The last frame's picture is finished by now, or nearly: it goes up before this one is begun.
+  present();
   const double start = nowMs();
   int dw = 0, dh = 0;
   SDL_GL_GetDrawableSize(window_, &dw, &dh);
@@ -443,6 +462,9 @@ void DesktopApp::draw(Scene& scene, RgbImage* capture) {
   }
   renderer_->draw(scene, particles_, vp, shake, uncovered(vp, dh, banner, density));
   paintBars(vp, dw, dh);
+  // A software renderer fills the scene's pixels on its own threads from here on, while this one
+  // lays out the widgets.
+  glFlush();
 
   hud_.draw(winFit, *painter_, *ImGui::GetBackgroundDrawList());
   router_.setZones(
@@ -460,18 +482,17 @@ void DesktopApp::draw(Scene& scene, RgbImage* capture) {
     --fadeLeft_;
   }
   ImGui::Render();
-  glViewport(0, 0, dw, dh);
-  ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+  ui_->draw(*ImGui::GetDrawData(), dw, dh);
   if (capture) *capture = Screenshot::read(dw, dh);
   times_.draw = nowMs() - start;
-  SDL_GL_SwapWindow(window_);
-  // At most one frame waits in the driver: one that takes frames faster than it draws them (no
-  // vsync, a software renderer) would otherwise keep ever more of them in memory.
-  if (frameFence_) {
-    glClientWaitSync(static_cast<GLsync>(frameFence_), GL_SYNC_FLUSH_COMMANDS_BIT, 1'000'000'000);
-    glDeleteSync(static_cast<GLsync>(frameFence_));
-  }
-  frameFence_ = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+  // Shown at the start of the next frame's drawing: the renderer fills this frame's pixels while
+  // the engine runs the next frame, instead of one waiting for the other. A picture read back is
+  // finished already, and goes up at once.
+  unshown_ = true;
+  if (capture)
+    present();
+  else
+    glFlush();
 }
 
 void DesktopApp::beginUiFrame() {
@@ -545,6 +566,7 @@ void DesktopApp::setStore(PreferenceStore* store, std::vector<std::string> notic
 }
 
 StoreNotice::Choice DesktopApp::askAboutStore(const StoreOpening& opening, RgbImage* capture) {
+  present();  // a game frame still to show goes up before the panel's
   pollEvents();
   pending_.clear();  // no game to give them to
   resume();          // nor one to pause: the panel is already in the way
@@ -559,7 +581,7 @@ StoreNotice::Choice DesktopApp::askAboutStore(const StoreOpening& opening, RgbIm
   glViewport(0, 0, dw, dh);
   glClearColor(kLetterbox.x, kLetterbox.y, kLetterbox.z, 1.0f);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+  ui_->draw(*ImGui::GetDrawData(), dw, dh);
   if (capture) *capture = Screenshot::read(dw, dh);
   SDL_GL_SwapWindow(window_);
   return choice;

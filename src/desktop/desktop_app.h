@@ -33,6 +33,7 @@ class InputRecorder;
 class Scene;
 class SdlAudio;
 class SimulatedAdvertising;
+class UiRenderer;
 class UiTheme;
 class WidgetPainter;
 
@@ -91,8 +92,9 @@ class DesktopApp {
   // routed, with the number the frame will have.
   using BeforeFrame = std::function<void(std::uint64_t frame, TouchTracker& touches, Scene& scene)>;
   // One frame: the window's events; presses on buttons and touches for the game; `before`;
-  // the engine's frame of 1/60 s; the scene, its widgets and the adverts drawn and shown. With
-  // `capture`, the picture is read back into it before it is shown. False when there is no scene
+  // the engine's frame of 1/60 s; the last frame's picture shown; the scene, its widgets and the
+  // adverts drawn, to be shown by the next step (the renderer fills its pixels meanwhile). With
+  // `capture`, the picture is read back into it and shown at once. False when there is no scene
   // to run (it failed to load).
   bool step(Engine& engine, const BeforeFrame& before = {}, RgbImage* capture = nullptr);
 
@@ -129,7 +131,10 @@ class DesktopApp {
   void pollEvents();
   void beginUiFrame();  // ImGui's frame, with the mouse as the events left it
   void routePointers(Engine& engine, std::uint64_t frame, bool captured);
+  // Draws the frame and hands it to the renderer; it is shown by the next present(), which the
+  // next draw (or the store panel) begins with, unless it was read back into `capture`.
   void draw(Scene& scene, RgbImage* capture);
+  void present();                                      // shows the frame drawn last, if it is not shown yet
   void paintBars(const Viewport& vp, int dw, int dh);  // the letterbox around the game's screen
   void key(const SDL_Event& e);
   void pad(const SDL_Event& e);
@@ -140,6 +145,7 @@ class DesktopApp {
   SDL_Window* window_ = nullptr;
   void* gl_ = nullptr;
   void* frameFence_ = nullptr;  // the last frame's GL fence
+  bool unshown_ = false;        // a frame is drawn and handed to the renderer, not yet shown
   bool sdlStarted_ = false;
   bool imguiStarted_ = false;
   bool closed_ = false;
@@ -151,6 +157,7 @@ class DesktopApp {
   std::unique_ptr<UiTheme> theme_;
   std::unique_ptr<WidgetPainter> painter_;
   std::unique_ptr<SceneRenderer> renderer_;
+  std::unique_ptr<UiRenderer> ui_;
   SimulatedAdvertising* ads_ = nullptr;
   InputRecorder* recorder_ = nullptr;
   ParticleField particles_;
