@@ -113,7 +113,10 @@ void GameObject::setPosition(Vec3 p) { localPosition_ = parent_ ? parent_->inver
 Quat GameObject::rotation() const {
   if (!parent_) return localRotation_;
   const Quat above = parent_->rotation();
-  return glm::normalize(above == kIdentity ? localRotation_ : above * localRotation_);
+  if (above != kIdentity) return glm::normalize(above * localRotation_);
+  // The unit quaternion normalises to itself, bit for bit (a zero keeps its sign): an unturned
+  // child of an unturned parent (a crowd member, a prop) skips the square root.
+  return localRotation_ == kIdentity ? localRotation_ : glm::normalize(localRotation_);
 }
 
 void GameObject::setRotation(Quat q) {

@@ -85,8 +85,10 @@ Scene::Scene(Context& ctx, int index, std::string name)
 Scene::~Scene() {
   routines_.clear();
   for (auto& o : objects_)
-    for (auto& b : o->behaviours_) b->destroyed_ = true;
+    if (o)
+      for (auto& b : o->behaviours_) b->destroyed_ = true;
   for (auto& o : objects_) {
+    if (!o) continue;
     o->children_.clear();
     o->parent_ = nullptr;
   }
@@ -104,6 +106,7 @@ GameObject& Scene::create(std::string name, GameObject* parent) {
   auto obj =
       std::allocate_shared<GameObject>(PoolAllocator<GameObject>(pools), *this, nextId_++, std::move(name), pools);
   GameObject& ref = *obj;
+  ref.place_ = objects_.size();
   objects_.push_back(std::move(obj));
   TagSet& sameTag = tagged(ref.tag_);
   sameTag.insert(sameTag.end(), &ref);  // the newest object: the last of its tag
@@ -358,10 +361,11 @@ void Scene::endBuild() {
 void Scene::awakenFrom(std::size_t first) {
   // Bodies first, all of them at their final places: building adds and drops colliders and
   // rigid bodies freely, and each body taken out of the physics world costs a search of it.
-  for (std::size_t i = first; i < objects_.size(); ++i) addBodies(*objects_[i]);
+  for (std::size_t i = first; i < objects_.size(); ++i)
+    if (GameObject* o = objects_[i].get()) addBodies(*o);
   for (std::size_t i = first; i < objects_.size(); ++i) {
     GameObject* o = objects_[i].get();
-    if (o->activeInHierarchy_ && !o->awakened_ && !o->destroyRequested_) awaken(*o);
+    if (o && o->activeInHierarchy_ && !o->awakened_ && !o->destroyRequested_) awaken(*o);
   }
 }
 
@@ -648,8 +652,20 @@ void Scene::sweep() {
   std::sort(swept_.begin(), swept_.end(), earlier);
   takeOut(bodyObjects_, swept_, [](const GameObject& o) { return o.listedForBodies_; });
   takeOut(cameraObjects_, swept_, [](const GameObject& o) { return o.get<Camera>() != nullptr; });
-  takeOut(objects_, swept_, [](const GameObject&) { return true; });  // the last: this frees them
+  // The last: this frees them, in creation order.
+  for (GameObject* o : swept_) {
+    assert(o->place_ < objects_.size() && objects_[o->place_].get() == o && "a destroyed object lost its place");
+    objects_[o->place_].reset();
+    ++objectGaps_;
+  }
   swept_.clear();
+  if (objectGaps_ * 4 >= objects_.size()) closeUpObjects();
+}
+
+void Scene::closeUpObjects() {
+  std::erase(objects_, nullptr);
+  for (std::size_t i = 0; i < objects_.size(); ++i) objects_[i]->place_ = i;
+  objectGaps_ = 0;
 }
 
 }  // namespace crowdrun
