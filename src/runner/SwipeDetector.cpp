@@ -109,7 +109,7 @@ bool sameBits(Quat a, Quat b) {
 }
 bool sameBits(Vec3 a, Vec3 b) { return sameBits(a.x, b.x) && sameBits(a.y, b.y) && sameBits(a.z, b.z); }
 
-void pushCamera(GameObject& camera, Vec3 step) {
+[[gnu::always_inline]] inline void pushCamera(GameObject& camera, Vec3 step) {
   if (camera.parent()) {
     camera.translate(step, Space::Self);
     return;
