@@ -109,9 +109,15 @@ bool sameBits(Quat a, Quat b) {
 }
 bool sameBits(Vec3 a, Vec3 b) { return sameBits(a.x, b.x) && sameBits(a.y, b.y) && sameBits(a.z, b.z); }
 
+// A camera under a parent moves by its own translate; kept out of line, so that the step of the
+// usual camera stays in registers instead of going through memory for the call.
+[[gnu::noinline, gnu::cold]] void pushParentedCamera(GameObject& camera, const Vec3& step) {
+  camera.translate(step, Space::Self);
+}
+
 [[gnu::always_inline]] inline void pushCamera(GameObject& camera, Vec3 step) {
   if (camera.parent()) {
-    camera.translate(step, Space::Self);
+    pushParentedCamera(camera, step);
     return;
   }
   const Quat turn = camera.localRotation();
