@@ -411,22 +411,33 @@ void Scene::awaken(GameObject& object) {
 }
 
 void Scene::listBehaviour(BehaviourListKind kind, Behaviour& b) {
-  auto& list = lists_[kind].items;
-  b.listed_[kind] = static_cast<std::uint32_t>(list.size());
-  list.push_back(&b);
+  auto& list = lists_[kind];
+  b.listed_[kind] = static_cast<std::uint32_t>(list.items.size());
+  list.items.push_back(&b);
+  list.objects.push_back(b.object_);
 }
 
 void Scene::unlistBehaviour(BehaviourListKind kind, Behaviour& b) {
   auto& list = lists_[kind];
   assert(b.listed_[kind] < list.items.size() && list.items[b.listed_[kind]] == &b && "behaviour lost its place");
   list.items[b.listed_[kind]] = nullptr;
+  list.objects[b.listed_[kind]] = nullptr;
   ++list.gaps;
 }
 
 void Scene::closeUp(BehaviourListKind kind) {
   auto& list = lists_[kind];
-  std::erase(list.items, nullptr);
-  for (std::size_t i = 0; i < list.items.size(); ++i) list.items[i]->listed_[kind] = static_cast<std::uint32_t>(i);
+  std::size_t to = 0;
+  for (std::size_t i = 0; i < list.items.size(); ++i) {
+    Behaviour* b = list.items[i];
+    if (!b) continue;
+    b->listed_[kind] = static_cast<std::uint32_t>(to);
+    list.items[to] = b;
+    list.objects[to] = list.objects[i];
+    ++to;
+  }
+  list.items.resize(to);
+  list.objects.resize(to);
   list.gaps = 0;
 }
 
@@ -514,29 +525,36 @@ void Scene::deactivated(GameObject& object) {
 namespace {
 bool ticks(const Behaviour* b) { return b && b->enabled() && !b->destroyed() && b->gameObject().activeInHierarchy(); }
 
-// The behaviours of a tick list lie all over the heap: each step asks for the behaviour a few
-// places ahead and for the object of the one nearer, so they are in the cache when their turn comes.
-void prefetchAhead(const std::vector<Behaviour*>& list, std::size_t i) {
-  constexpr std::size_t kBehaviourAhead = 16, kObjectAhead = 8;
-  if (i + kBehaviourAhead < list.size()) __builtin_prefetch(list[i + kBehaviourAhead]);
-  if (i + kObjectAhead < list.size())
-    if (const Behaviour* next = list[i + kObjectAhead]) __builtin_prefetch(&next->gameObject());
+// The behaviours of a tick list lie all over the heap: each step asks for the behaviour and the
+// object a few places ahead, both read from the list itself (no wait for a behaviour to come in
+// to learn where its object is), so they are in the cache when their turn comes.
+void prefetchAhead(const std::vector<Behaviour*>& list, const std::vector<GameObject*>& objects, std::size_t i) {
+  constexpr std::size_t kAhead = 12;
+  if (i + kAhead < list.size()) {
+    __builtin_prefetch(list[i + kAhead]);
+    if (const GameObject* next = objects[i + kAhead]) {
+      __builtin_prefetch(next->frameFieldsBegin());  // its flags, parent and transform
+      __builtin_prefetch(next->frameFieldsBegin() + 64);
+    }
+  }
 }
 }  // namespace
 
 void Scene::frameTick() {
+  const std::vector<GameObject*>& objects = lists_[kFrameList].objects;
   const std::size_t n = frameList_.size();
   for (std::size_t i = 0; i < n; ++i) {
-    prefetchAhead(frameList_, i);
+    prefetchAhead(frameList_, objects, i);
     Behaviour* b = frameList_[i];
     if (ticks(b) && b->started_) b->onFrame();
   }
 }
 
 void Scene::lateTick() {
+  const std::vector<GameObject*>& objects = lists_[kLateList].objects;
   const std::size_t n = lateList_.size();
   for (std::size_t i = 0; i < n; ++i) {
-    prefetchAhead(lateList_, i);
+    prefetchAhead(lateList_, objects, i);
     Behaviour* b = lateList_[i];
     if (ticks(b) && b->started_) b->onLateFrame();
   }

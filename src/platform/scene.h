@@ -654,6 +654,7 @@ class Scene {
   enum BehaviourListKind { kAllList, kFrameList, kLateList, kPhysicsList, kBehaviourLists };
   struct BehaviourList {
     std::vector<Behaviour*> items;
+    std::vector<GameObject*> objects;  // each one's object, beside it: fetched ahead without reading the behaviour
     std::size_t gaps = 0;
   };
   BehaviourList lists_[kBehaviourLists];
