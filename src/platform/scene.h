@@ -344,7 +344,7 @@ class GameObject : public std::enable_shared_from_this<GameObject> {
 
   // Where the fields every frame reads of an object lie (its flags, parent, transform, tag and
   // bodies), for asking for them ahead of a walk over many objects.
-  const char* frameFieldsBegin() const { return reinterpret_cast<const char*>(&scene_); }
+  const char* frameFieldsBegin() const { return reinterpret_cast<const char*>(&pools_); }
   const char* frameFieldsEnd() const { return reinterpret_cast<const char*>(&soleBody_ + 1); }
 
   // Behaviours.
@@ -406,8 +406,8 @@ class GameObject : public std::enable_shared_from_this<GameObject> {
   // transform, the tag, the bodies and where the physics world last saw it): a big crowd's
   // members each cost the cache as few lines as these take. Then what contacts, building,
   // finding and destroying read.
-  Scene& scene_;
   BlockPools* pools_;  // kept alive by the storage this object itself lives in
+  Scene& scene_;
   bool activeSelf_ = true;
   bool activeInHierarchy_ = false;
   bool awakened_ = false;
@@ -700,5 +700,11 @@ class Scene {
   std::uint64_t tagChanges_ = 0;
   std::uint64_t activeChanges_ = 0;
 };
+
+// What every behaviour's tick asks for: inline, a few loads instead of a chain of calls.
+inline Scene& Behaviour::scene() const { return gameObject().scene(); }
+inline Context& Behaviour::ctx() const { return scene().ctx(); }
+inline const Input& Behaviour::input() const { return ctx().input(); }
+inline Time& Behaviour::time() const { return ctx().time; }
 
 }  // namespace crowdrun

@@ -595,6 +595,17 @@ TEST(Bodies, EveryBodyFollowsTheObjectAsItsCollidersChange) {
   }
 }
 
+// The fields a walk over many objects fetches ahead lie inside the object itself, a few lines of it.
+TEST(Bodies, TheFieldsFetchedAheadLieInsideTheObject) {
+  EmptyScene h;
+  GameObject& o = h.scene().create("member", &h.scene().create("crowd"));
+  const char* self = reinterpret_cast<const char*>(&o);
+  EXPECT_LE(self, o.frameFieldsBegin());
+  EXPECT_LT(o.frameFieldsBegin(), o.frameFieldsEnd());
+  EXPECT_LE(o.frameFieldsEnd(), self + sizeof(GameObject));
+  EXPECT_LE(o.frameFieldsEnd() - o.frameFieldsBegin(), 256);
+}
+
 struct DelayCase {
   const char* name;
   double delay;
