@@ -3,6 +3,7 @@
 // tests read them.
 #pragma once
 
+#include <bit>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -73,12 +74,16 @@ struct Animator : Component {
   struct Handle {
     int index = -1;
   };
+  // A value it already holds (bit for bit) is not written again: set every frame by every crowd
+  // member, mostly to what it was, and a line left clean need not go back to memory.
   Handle handle(std::string_view name) const;
   void setBool(Handle h, bool v) {
-    if (h.index >= 0 && params[h.index].kind == Kind::Bool) params[h.index].b = v;
+    if (h.index >= 0 && params[h.index].kind == Kind::Bool && params[h.index].b != v) params[h.index].b = v;
   }
   void setFloat(Handle h, float v) {
-    if (h.index >= 0 && params[h.index].kind == Kind::Float) params[h.index].f = v;
+    if (h.index >= 0 && params[h.index].kind == Kind::Float &&
+        std::bit_cast<std::uint32_t>(params[h.index].f) != std::bit_cast<std::uint32_t>(v))
+      params[h.index].f = v;
   }
 
   void declare(std::string name, Kind kind);

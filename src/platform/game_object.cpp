@@ -16,12 +16,8 @@ void missingSceneReference() {
 }
 
 // ---- Behaviour ----------------------------------------------------------------------------------
-Scene& Behaviour::scene() const { return gameObject().scene(); }
-Context& Behaviour::ctx() const { return scene().ctx(); }
 PreferenceStore& Behaviour::store() const { return ctx().store(); }
 Random& Behaviour::random() const { return ctx().random(); }
-const Input& Behaviour::input() const { return ctx().input(); }
-Time& Behaviour::time() const { return ctx().time; }
 void Behaviour::log(std::string_view line) const { ctx().log().write(line); }
 
 void Behaviour::setEnabled(bool on) {
@@ -41,8 +37,8 @@ bool Behaviour::routineRunning(std::string_view name) const { return scene().rou
 
 // ---- GameObject -------------------------------------------------------------------------------------
 GameObject::GameObject(Scene& scene, ObjectId id, std::string name, std::shared_ptr<BlockPools> pools)
-    : scene_(scene),
-      pools_(pools.get()),
+    : pools_(pools.get()),
+      scene_(scene),
       behaviours_(PoolAllocator<std::shared_ptr<Behaviour>>(std::move(pools))),
       id_(id),
       name_(std::move(name)) {}
@@ -113,7 +109,10 @@ void GameObject::setPosition(Vec3 p) { localPosition_ = parent_ ? parent_->inver
 Quat GameObject::rotation() const {
   if (!parent_) return localRotation_;
   const Quat above = parent_->rotation();
-  return glm::normalize(above == kIdentity ? localRotation_ : above * localRotation_);
+  if (above != kIdentity) return glm::normalize(above * localRotation_);
+  // The unit quaternion normalises to itself, bit for bit (a zero keeps its sign): an unturned
+  // child of an unturned parent (a crowd member, a prop) skips the square root.
+  return localRotation_ == kIdentity ? localRotation_ : glm::normalize(localRotation_);
 }
 
 void GameObject::setRotation(Quat q) {

@@ -85,8 +85,10 @@ Scene::Scene(Context& ctx, int index, std::string name)
 Scene::~Scene() {
   routines_.clear();
   for (auto& o : objects_)
-    for (auto& b : o->behaviours_) b->destroyed_ = true;
+    if (o)
+      for (auto& b : o->behaviours_) b->destroyed_ = true;
   for (auto& o : objects_) {
+    if (!o) continue;
     o->children_.clear();
     o->parent_ = nullptr;
   }
@@ -104,6 +106,7 @@ GameObject& Scene::create(std::string name, GameObject* parent) {
   auto obj =
       std::allocate_shared<GameObject>(PoolAllocator<GameObject>(pools), *this, nextId_++, std::move(name), pools);
   GameObject& ref = *obj;
+  ref.place_ = objects_.size();
   objects_.push_back(std::move(obj));
   TagSet& sameTag = tagged(ref.tag_);
   sameTag.insert(sameTag.end(), &ref);  // the newest object: the last of its tag
@@ -358,10 +361,11 @@ void Scene::endBuild() {
 void Scene::awakenFrom(std::size_t first) {
   // Bodies first, all of them at their final places: building adds and drops colliders and
   // rigid bodies freely, and each body taken out of the physics world costs a search of it.
-  for (std::size_t i = first; i < objects_.size(); ++i) addBodies(*objects_[i]);
+  for (std::size_t i = first; i < objects_.size(); ++i)
+    if (GameObject* o = objects_[i].get()) addBodies(*o);
   for (std::size_t i = first; i < objects_.size(); ++i) {
     GameObject* o = objects_[i].get();
-    if (o->activeInHierarchy_ && !o->awakened_ && !o->destroyRequested_) awaken(*o);
+    if (o && o->activeInHierarchy_ && !o->awakened_ && !o->destroyRequested_) awaken(*o);
   }
 }
 
@@ -407,22 +411,33 @@ void Scene::awaken(GameObject& object) {
 }
 
 void Scene::listBehaviour(BehaviourListKind kind, Behaviour& b) {
-  auto& list = lists_[kind].items;
-  b.listed_[kind] = static_cast<std::uint32_t>(list.size());
-  list.push_back(&b);
+  auto& list = lists_[kind];
+  b.listed_[kind] = static_cast<std::uint32_t>(list.items.size());
+  list.items.push_back(&b);
+  list.objects.push_back(b.object_);
 }
 
 void Scene::unlistBehaviour(BehaviourListKind kind, Behaviour& b) {
   auto& list = lists_[kind];
   assert(b.listed_[kind] < list.items.size() && list.items[b.listed_[kind]] == &b && "behaviour lost its place");
   list.items[b.listed_[kind]] = nullptr;
+  list.objects[b.listed_[kind]] = nullptr;
   ++list.gaps;
 }
 
 void Scene::closeUp(BehaviourListKind kind) {
   auto& list = lists_[kind];
-  std::erase(list.items, nullptr);
-  for (std::size_t i = 0; i < list.items.size(); ++i) list.items[i]->listed_[kind] = static_cast<std::uint32_t>(i);
+  std::size_t to = 0;
+  for (std::size_t i = 0; i < list.items.size(); ++i) {
+    Behaviour* b = list.items[i];
+    if (!b) continue;
+    b->listed_[kind] = static_cast<std::uint32_t>(to);
+    list.items[to] = b;
+    list.objects[to] = list.objects[i];
+    ++to;
+  }
+  list.items.resize(to);
+  list.objects.resize(to);
   list.gaps = 0;
 }
 
@@ -510,29 +525,36 @@ void Scene::deactivated(GameObject& object) {
 namespace {
 bool ticks(const Behaviour* b) { return b && b->enabled() && !b->destroyed() && b->gameObject().activeInHierarchy(); }
 
-// The behaviours of a tick list lie all over the heap: each step asks for the behaviour a few
-// places ahead and for the object of the one nearer, so they are in the cache when their turn comes.
-void prefetchAhead(const std::vector<Behaviour*>& list, std::size_t i) {
-  constexpr std::size_t kBehaviourAhead = 16, kObjectAhead = 8;
-  if (i + kBehaviourAhead < list.size()) __builtin_prefetch(list[i + kBehaviourAhead]);
-  if (i + kObjectAhead < list.size())
-    if (const Behaviour* next = list[i + kObjectAhead]) __builtin_prefetch(&next->gameObject());
+// The behaviours of a tick list lie all over the heap: each step asks for the behaviour and the
+// object a few places ahead, both read from the list itself (no wait for a behaviour to come in
+// to learn where its object is), so they are in the cache when their turn comes.
+void prefetchAhead(const std::vector<Behaviour*>& list, const std::vector<GameObject*>& objects, std::size_t i) {
+  constexpr std::size_t kAhead = 12;
+  if (i + kAhead < list.size()) {
+    __builtin_prefetch(list[i + kAhead]);
+    if (const GameObject* next = objects[i + kAhead]) {
+      __builtin_prefetch(next->frameFieldsBegin());  // its flags, parent and transform
+      __builtin_prefetch(next->frameFieldsBegin() + 64);
+    }
+  }
 }
 }  // namespace
 
 void Scene::frameTick() {
+  const std::vector<GameObject*>& objects = lists_[kFrameList].objects;
   const std::size_t n = frameList_.size();
   for (std::size_t i = 0; i < n; ++i) {
-    prefetchAhead(frameList_, i);
+    prefetchAhead(frameList_, objects, i);
     Behaviour* b = frameList_[i];
     if (ticks(b) && b->started_) b->onFrame();
   }
 }
 
 void Scene::lateTick() {
+  const std::vector<GameObject*>& objects = lists_[kLateList].objects;
   const std::size_t n = lateList_.size();
   for (std::size_t i = 0; i < n; ++i) {
-    prefetchAhead(lateList_, i);
+    prefetchAhead(lateList_, objects, i);
     Behaviour* b = lateList_[i];
     if (ticks(b) && b->started_) b->onLateFrame();
   }
@@ -648,8 +670,20 @@ void Scene::sweep() {
   std::sort(swept_.begin(), swept_.end(), earlier);
   takeOut(bodyObjects_, swept_, [](const GameObject& o) { return o.listedForBodies_; });
   takeOut(cameraObjects_, swept_, [](const GameObject& o) { return o.get<Camera>() != nullptr; });
-  takeOut(objects_, swept_, [](const GameObject&) { return true; });  // the last: this frees them
+  // The last: this frees them, in creation order.
+  for (GameObject* o : swept_) {
+    assert(o->place_ < objects_.size() && objects_[o->place_].get() == o && "a destroyed object lost its place");
+    objects_[o->place_].reset();
+    ++objectGaps_;
+  }
   swept_.clear();
+  if (objectGaps_ * 4 >= objects_.size()) closeUpObjects();
+}
+
+void Scene::closeUpObjects() {
+  std::erase(objects_, nullptr);
+  for (std::size_t i = 0; i < objects_.size(); ++i) objects_[i]->place_ = i;
+  objectGaps_ = 0;
 }
 
 }  // namespace crowdrun

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <new>
@@ -341,6 +342,11 @@ class GameObject : public std::enable_shared_from_this<GameObject> {
   Vec3 transformPoint(Vec3 local) const;
   Vec3 inverseTransformPoint(Vec3 world) const;
 
+  // Where the fields every frame reads of an object lie (its flags, parent, transform, tag and
+  // bodies), for asking for them ahead of a walk over many objects.
+  const char* frameFieldsBegin() const { return reinterpret_cast<const char*>(&pools_); }
+  const char* frameFieldsEnd() const { return reinterpret_cast<const char*>(&soleBody_ + 1); }
+
   // Behaviours.
   template <class T, class... Args>
   T& addBehaviour(Args&&... args) {
@@ -396,10 +402,12 @@ class GameObject : public std::enable_shared_from_this<GameObject> {
   void componentAdded(Camera& camera);
   glm::mat4 worldMatrix() const;
 
-  // What every frame reads first and together (the flags, the parent, the transform, the
-  // behaviours and components), then what only building, finding and destroying read.
-  Scene& scene_;
+  // What every frame reads of every object first and together (the flags, the parent, the
+  // transform, the tag, the bodies and where the physics world last saw it): a big crowd's
+  // members each cost the cache as few lines as these take. Then what contacts, building,
+  // finding and destroying read.
   BlockPools* pools_;  // kept alive by the storage this object itself lives in
+  Scene& scene_;
   bool activeSelf_ = true;
   bool activeInHierarchy_ = false;
   bool awakened_ = false;
@@ -413,6 +421,14 @@ class GameObject : public std::enable_shared_from_this<GameObject> {
   Vec3 localPosition_{0.0f};
   Quat localRotation_{1.0f, 0.0f, 0.0f, 0.0f};
   Vec3 localScale_{1.0f};
+  std::string tag_ = "Untagged";
+  std::vector<Collider> colliders_;
+  // What the physics world last saw of this object (to tell game moves from physics moves).
+  Vec3 syncedPosition_{0.0f};
+  Quat syncedRotation_{1.0f, 0.0f, 0.0f, 0.0f};
+  // The body of its only collider in the physics world, when it has exactly one there (most
+  // objects): moved without reading the colliders. 0: none, or several.
+  BodyId soleBody_ = 0;
   BehaviourVector behaviours_;
   // A component goes back where it came from: its owner's pools, or the heap.
   struct ComponentDelete {
@@ -430,17 +446,13 @@ class GameObject : public std::enable_shared_from_this<GameObject> {
   template <class C>
   using Held = std::unique_ptr<C, ComponentDelete>;
   Held<RigidBody> rigidBody_;
-  std::vector<Collider> colliders_;
-  // What the physics world last saw of this object (to tell game moves from physics moves).
-  Vec3 syncedPosition_{0.0f};
-  Quat syncedRotation_{1.0f, 0.0f, 0.0f, 0.0f};
   std::tuple<Held<Renderer>, Held<ParticleSystem>, Held<Camera>, Held<LineRenderer>, Held<Animator>,
              Held<LegacyAnimation>, Held<AudioSource>, Held<Widget>, Held<Text>, Held<Slider>, Held<Image>,
              Held<Canvas>, Held<Button>>
       components_;
   ObjectId id_;
+  std::size_t place_ = 0;  // in the scene's list of objects
   std::string name_;
-  std::string tag_ = "Untagged";
   NameIndex::iterator nameEntry_;   // its name's entry in the scene's name index
   GameObject* namePrev_ = nullptr;  // and its namesakes
   GameObject* nameNext_ = nullptr;
@@ -488,7 +500,55 @@ class Scene {
   std::vector<GameObject*> findAllWithTag(std::string_view tag) const;
   void findAllWithTag(std::string_view tag, std::vector<GameObject*>& out) const;  // into `out`, reusing its storage
   GameObject* findByName(std::string_view name) const;                             // earliest created, active or not
-  const std::vector<std::shared_ptr<GameObject>>& objects() const { return objects_; }
+  // Every object of the scene, in creation order (the destroyed ones skipped).
+  class ObjectList {
+   public:
+    using Slots = std::vector<std::shared_ptr<GameObject>>;
+    class iterator {
+     public:
+      using value_type = std::shared_ptr<GameObject>;
+      using reference = const value_type&;
+      using pointer = const value_type*;
+      using difference_type = std::ptrdiff_t;
+      using iterator_category = std::forward_iterator_tag;
+      iterator() = default;
+      iterator(Slots::const_iterator at, Slots::const_iterator end) : at_(at), end_(end) { skip(); }
+      reference operator*() const { return *at_; }
+      pointer operator->() const { return &*at_; }
+      iterator& operator++() {
+        ++at_;
+        skip();
+        return *this;
+      }
+      iterator operator++(int) {
+        iterator was = *this;
+        ++*this;
+        return was;
+      }
+      bool operator==(const iterator& o) const { return at_ == o.at_; }
+
+     private:
+      void skip() {
+        while (at_ != end_ && !*at_) ++at_;
+      }
+      Slots::const_iterator at_{}, end_{};
+    };
+    using const_iterator = iterator;
+    ObjectList(const Slots& slots, std::size_t gaps) : slots_(slots), gaps_(gaps) {}
+    iterator begin() const { return {slots_.begin(), slots_.end()}; }
+    iterator end() const { return {slots_.end(), slots_.end()}; }
+    std::size_t size() const { return slots_.size() - gaps_; }
+    bool empty() const { return size() == 0; }
+    const std::shared_ptr<GameObject>& front() const {
+      assert(!empty() && "front of an empty object list");
+      return *begin();
+    }
+
+   private:
+    const Slots& slots_;
+    std::size_t gaps_;
+  };
+  ObjectList objects() const { return {objects_, objectGaps_}; }
   // Counts every change of any object's tag in this scene, to tell the tags unchanged.
   std::uint64_t tagChanges() const { return tagChanges_; }
   // Counts every time some object became active or inactive in the hierarchy (made, switched,
@@ -557,6 +617,7 @@ class Scene {
   void removeBodies(GameObject& object);
   void pushTransforms();
   void pullTransforms();
+  static void noteSoleBody(GameObject& object);
   void deliverContacts();
   void destroyNow(GameObject& object);
 
@@ -568,7 +629,12 @@ class Scene {
   ObjectId nextId_ = 1;
   int building_ = 0;
   int nextAudioId_ = 1;
-  std::vector<std::shared_ptr<GameObject>> objects_;  // creation order
+  // Creation order. A destroyed object leaves a null behind (each object knows its place), and
+  // the list is closed up once a quarter of it is such gaps: a destroy in a big scene costs no
+  // pass over every object. Whoever walks it steps over the nulls.
+  std::vector<std::shared_ptr<GameObject>> objects_;
+  std::size_t objectGaps_ = 0;
+  void closeUpObjects();
   // Storage reused for objects and index entries; before the indexes, so that it outlasts them.
   std::shared_ptr<BlockPools> pools_ = std::make_shared<BlockPools>();
   // Storage for the objects made switched off (a crowd member's props, say), with their
@@ -588,6 +654,7 @@ class Scene {
   enum BehaviourListKind { kAllList, kFrameList, kLateList, kPhysicsList, kBehaviourLists };
   struct BehaviourList {
     std::vector<Behaviour*> items;
+    std::vector<GameObject*> objects;  // each one's object, beside it: fetched ahead without reading the behaviour
     std::size_t gaps = 0;
   };
   BehaviourList lists_[kBehaviourLists];
@@ -633,5 +700,11 @@ class Scene {
   std::uint64_t tagChanges_ = 0;
   std::uint64_t activeChanges_ = 0;
 };
+
+// What every behaviour's tick asks for: inline, a few loads instead of a chain of calls.
+inline Scene& Behaviour::scene() const { return gameObject().scene(); }
+inline Context& Behaviour::ctx() const { return scene().ctx(); }
+inline const Input& Behaviour::input() const { return ctx().input(); }
+inline Time& Behaviour::time() const { return ctx().time; }
 
 }  // namespace crowdrun

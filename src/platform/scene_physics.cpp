@@ -99,6 +99,7 @@ void Scene::addBodies(GameObject& object) {
     }
     any = true;
   }
+  noteSoleBody(object);
   if (any) {
     object.syncedPosition_ = pos;
     object.syncedRotation_ = rot;
@@ -119,6 +120,20 @@ void Scene::removeBodies(GameObject& object) {
     bodyOwners_[c.body] = nullptr;
     c.body = 0;
   }
+  object.soleBody_ = 0;
+}
+
+void Scene::noteSoleBody(GameObject& object) {
+  BodyId sole = 0;
+  for (const Collider& c : object.colliders_) {
+    if (!c.body) continue;
+    if (sole) {
+      sole = 0;  // several: moved collider by collider
+      break;
+    }
+    sole = c.body;
+  }
+  object.soleBody_ = sole;
 }
 
 void Scene::collidersChanged(GameObject& object) {
@@ -154,16 +169,29 @@ void Scene::pushTransforms() {
       const GameObject* next = bodyObjects_[i + kAhead];
       __builtin_prefetch(&next->activeInHierarchy_);
       __builtin_prefetch(&next->localPosition_);
-      __builtin_prefetch(&next->colliders_);
       __builtin_prefetch(&next->syncedPosition_);
+      __builtin_prefetch(&next->soleBody_);
     }
     GameObject* o = bodyObjects_[i];
     if (!o->activeInHierarchy_) continue;
-    const Vec3 p = o->position();
-    const Quat r = o->rotation();
+    Vec3 p;
+    Quat r;
+    if (const GameObject* up = o->parent_; up && !up->parent_ && up->localRotation_ == kIdentity &&
+                                           up->localScale_ == Vec3{1.0f} && o->localRotation_ == kIdentity) {
+      // Unturned under an unturned, unscaled parent at the top (a crowd member): the very sum
+      // position() makes, and the rotation it gives, without the calls.
+      p = up->localPosition_ + o->localPosition_;
+      r = o->localRotation_;
+    } else {
+      p = o->position();
+      r = o->rotation();
+    }
     if (o->synced_ && p == o->syncedPosition_ && r == o->syncedRotation_) continue;
-    for (const Collider& c : o->colliders_)
-      if (c.body) physics_->setTransform(c.body, p, r);
+    if (o->soleBody_)
+      physics_->setTransform(o->soleBody_, p, r);
+    else
+      for (const Collider& c : o->colliders_)
+        if (c.body) physics_->setTransform(c.body, p, r);
     o->syncedPosition_ = p;
     o->syncedRotation_ = r;
     o->synced_ = true;

@@ -2,8 +2,8 @@
 #include "runner/SwipeDetector.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
-#include <cstring>
 #include <string>
 
 #include "core/tags.h"
@@ -101,15 +101,27 @@ struct CameraPush {
 };
 CameraPush cameraPush;
 
-void pushCamera(GameObject& camera, Vec3 step) {
+// Compared bit for bit: a zero's sign counts, as it may in the product. Figure by figure in
+// registers: a byte compare of copies just written to the stack waits for the writes every tick.
+bool sameBits(float a, float b) { return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b); }
+bool sameBits(Quat a, Quat b) {
+  return sameBits(a.w, b.w) && sameBits(a.x, b.x) && sameBits(a.y, b.y) && sameBits(a.z, b.z);
+}
+bool sameBits(Vec3 a, Vec3 b) { return sameBits(a.x, b.x) && sameBits(a.y, b.y) && sameBits(a.z, b.z); }
+
+// A camera under a parent moves by its own translate; kept out of line, so that the step of the
+// usual camera stays in registers instead of going through memory for the call.
+[[gnu::noinline, gnu::cold]] void pushParentedCamera(GameObject& camera, const Vec3& step) {
+  camera.translate(step, Space::Self);
+}
+
+[[gnu::always_inline]] inline void pushCamera(GameObject& camera, Vec3 step) {
   if (camera.parent()) {
-    camera.translate(step, Space::Self);
+    pushParentedCamera(camera, step);
     return;
   }
   const Quat turn = camera.localRotation();
-  // Compared bit for bit: a zero's sign counts, as it may in the product.
-  if (!cameraPush.known || std::memcmp(&cameraPush.turn, &turn, sizeof turn) != 0 ||
-      std::memcmp(&cameraPush.step, &step, sizeof step) != 0)
+  if (!cameraPush.known || !sameBits(cameraPush.turn, turn) || !sameBits(cameraPush.step, step))
     cameraPush = {turn, step, turn * step, true};
   camera.setLocalPosition(camera.localPosition() + cameraPush.delta);
 }

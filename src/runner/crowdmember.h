@@ -36,10 +36,10 @@ inline Quat headingOf(const GameObject& o) {
   return o.rotation();
 }
 
-// Where an object's own state lies (its tag, flags, parent, children and transform), for asking
+// Where an object's own state lies (its flags, parent, transform, tag and bodies), for asking
 // for it ahead of reading it: a big crowd's members lie far apart in memory.
-inline const char* stateBegin(const GameObject& o) { return reinterpret_cast<const char*>(&o.tag()); }
-inline const char* stateEnd(const GameObject& o) { return reinterpret_cast<const char*>(&o.behaviours()); }
+inline const char* stateBegin(const GameObject& o) { return o.frameFieldsBegin(); }
+inline const char* stateEnd(const GameObject& o) { return o.frameFieldsEnd(); }
 
 inline void fetch(const char* begin, const char* end) {
   if (begin >= end) return;

@@ -488,6 +488,19 @@ TEST(Destroy, ManyDestroysKeepTickOrderAndLookups) {
     EXPECT_EQ(h.scene().mainCamera(), firstCamera);
     EXPECT_EQ(h.scene().objects().size(), objects + (r < 2 ? 1 : 0));  // the parked one goes in round 2
     EXPECT_EQ(h.scene().physics().bodyCount(), bodies);
+    // The object list walks what is left in creation order (the parked one sits after the first
+    // forty members), however many gaps the destroys left in it.
+    std::vector<GameObject*> listed, listedWant;
+    for (std::size_t i = 0; i < crowd.size(); ++i) {
+      if (i == 40 && r < 2) listedWant.push_back(parked);
+      if (gone[i]) continue;
+      listedWant.push_back(crowd[i]);
+      for (GameObject* c : crowd[i]->children()) listedWant.push_back(c);
+    }
+    if (crowd.size() == 40 && r < 2) listedWant.push_back(parked);
+    for (const auto& o : h.scene().objects()) listed.push_back(o.get());
+    EXPECT_EQ(listed, listedWant);
+    EXPECT_EQ(h.scene().objects().front().get(), listedWant.front());
     std::size_t probes = 0;
     for (const auto& o : h.scene().objects()) probes += o->behaviours().size();
     EXPECT_EQ(h.scene().findBehaviourNamed("Probe"), firstNamed ? firstNamed->behaviours().front().get() : nullptr);
@@ -497,6 +510,100 @@ TEST(Destroy, ManyDestroysKeepTickOrderAndLookups) {
   h.probe(*crowd[21], "late").setEnabled(true);
   h.frames(1);
   EXPECT_EQ(h.trace.count("parked.start"), 0);
+}
+
+// A whole crowd destroyed a few at a time, new members made meanwhile: the list closes up its
+// gaps now and then, and every later destroy still finds its object's place.
+TEST(Destroy, TheObjectListStaysInCreationOrderThroughItsCloseUps) {
+  EmptyScene h;
+  std::vector<GameObject*> alive;
+  for (int i = 0; i < 30; ++i) alive.push_back(&h.scene().create("o" + std::to_string(i)));
+  h.frames(1);
+  int made = 30;
+  for (int round = 0; round < 12; ++round) {
+    // Every third one still there, from the second on; then two new ones at the end.
+    std::vector<GameObject*> kept;
+    for (std::size_t i = 0; i < alive.size(); ++i) {
+      if (i % 3 == 1)
+        h.scene().destroy(*alive[i]);
+      else
+        kept.push_back(alive[i]);
+    }
+    h.frames(1);
+    for (int k = 0; k < 2; ++k) kept.push_back(&h.scene().create("o" + std::to_string(made++)));
+    alive = kept;
+    std::vector<GameObject*> listed;
+    for (const auto& o : h.scene().objects()) listed.push_back(o.get());
+    SCOPED_TRACE("round " + std::to_string(round));
+    EXPECT_EQ(listed, alive);
+    EXPECT_EQ(h.scene().objects().size(), alive.size());
+    EXPECT_EQ(h.scene().objects().empty(), alive.empty());
+  }
+  for (GameObject* o : alive) h.scene().destroy(*o);
+  h.frames(1);
+  EXPECT_TRUE(h.scene().objects().empty());
+  EXPECT_EQ(h.scene().objects().begin(), h.scene().objects().end());
+}
+
+// The game moves an object: every body it has in the physics world follows, as its colliders
+// come and go (one body, several, the first switched off, all switched off and back).
+TEST(Bodies, EveryBodyFollowsTheObjectAsItsCollidersChange) {
+  EmptyScene h;
+  GameObject& o = h.scene().create("mover");
+  o.addCollider(ShapeDesc{}, true);
+  auto& rb = o.addRigidBody();
+  rb.gravity = false;
+  rb.setKinematic(true);
+  h.frames(1);
+  struct Step {
+    const char* what;
+    void (*change)(GameObject&);
+  };
+  const Step steps[] = {
+      {"one collider", [](GameObject&) {}},
+      {"a second added", [](GameObject& m) { m.addCollider(ShapeDesc{}, true); }},
+      {"the first switched off", [](GameObject& m) { m.setColliderEnabled(0, false); }},
+      {"the first back", [](GameObject& m) { m.setColliderEnabled(0, true); }},
+      {"the second switched off", [](GameObject& m) { m.setColliderEnabled(1, false); }},
+      {"all off and on again",
+       [](GameObject& m) {
+         m.setCollidersEnabled(false);
+         m.setCollidersEnabled(true);
+       }},
+      {"switched off and on",
+       [](GameObject& m) {
+         m.setActive(false);
+         m.setActive(true);
+       }},
+  };
+  float x = 0.0f;
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    step.change(o);
+    for (int k = 0; k < 2; ++k) {
+      x += 1.5f;
+      o.setPosition(Vec3{x, 0.0f, 0.0f});
+      h.frames(2);  // at least one physics step among them
+      int bodies = 0;
+      for (const Collider& c : o.colliders()) {
+        if (!c.body) continue;
+        ++bodies;
+        EXPECT_TRUE(near(h.scene().physics().position(c.body), Vec3{x, 0.0f, 0.0f}));
+      }
+      EXPECT_GT(bodies, 0);
+    }
+  }
+}
+
+// The fields a walk over many objects fetches ahead lie inside the object itself, a few lines of it.
+TEST(Bodies, TheFieldsFetchedAheadLieInsideTheObject) {
+  EmptyScene h;
+  GameObject& o = h.scene().create("member", &h.scene().create("crowd"));
+  const char* self = reinterpret_cast<const char*>(&o);
+  EXPECT_LE(self, o.frameFieldsBegin());
+  EXPECT_LT(o.frameFieldsBegin(), o.frameFieldsEnd());
+  EXPECT_LE(o.frameFieldsEnd(), self + sizeof(GameObject));
+  EXPECT_LE(o.frameFieldsEnd() - o.frameFieldsBegin(), 256);
 }
 
 struct DelayCase {
