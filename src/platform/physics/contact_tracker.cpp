@@ -51,9 +51,19 @@ void ContactTracker::begin() {
 ContactTracker::Order ContactTracker::orderTouches() {
   const std::size_t n = touches_.size();
   strays_.clear();
-  // (Room for as many as are merged, so that a step like the last allocates nothing.)
-  strays_.reserve(n / 8 + 1);
-  strayOrder_.reserve(n / 8 + 1);
+  // (Room for as many as are merged, and to spare, so that a step like the last allocates nothing
+  // and the room grows seldom as the pairs do.)
+  if (strays_.capacity() < n / 8 + 1) {
+    strays_.reserve(2 * (n / 8 + 1) + 16);
+    strayOrder_.reserve(strays_.capacity());
+  }
+  // And for a sort of them all, so that the first step that needs one, later on, allocates nothing.
+  if (keys_.capacity() < n) {
+    const std::size_t room = std::max<std::size_t>(n + n / 2, 256);
+    keys_.reserve(room);
+    order_.reserve(room);
+    sorter_.reserve(room);
+  }
   std::size_t kept = 0;  // touches left in place so far
   std::uint64_t last = 0;
   for (std::size_t i = 0; i < n; ++i) {

@@ -12,6 +12,12 @@ class KeySort {
  public:
   // Sorts `keys` by their low `bits` bits, and `order` along with them: least significant digit
   // first, each pass stable, so equal keys keep the order they came in.
+  // Room for sorting `n` keys without allocating.
+  void reserve(std::size_t n) {
+    keysOut_.reserve(n);
+    orderOut_.reserve(n);
+    counts_.reserve(kDigits);
+  }
   void sort(std::vector<std::uint64_t>& keys, std::vector<std::uint32_t>& order, int bits) {
     const std::size_t n = keys.size();
     if (n <= kInsertionBelow) {

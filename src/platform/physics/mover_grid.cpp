@@ -40,9 +40,11 @@ void MoverGrid::build() {
   // put in order with one pass (stable: in the order added), rather than through the sort.
   const std::int64_t rowWidth = width_ + 1, table = rowWidth * (depth_ + 1);
   if (table <= 4 * static_cast<std::int64_t>(n) + 64) {
-    // (With room to spare: the cells in use change a little from step to step.)
+    // (Room for the largest table this many items take, so that the cells in use changing from
+    // step to step allocate nothing.)
     const std::size_t size = static_cast<std::size_t>(table) + 1;
-    if (counts_.capacity() < size) counts_.reserve(size + size / 2);
+    const std::size_t most = 4 * n + 65;
+    if (counts_.capacity() < most) counts_.reserve(most + most / 2);
     counts_.assign(size, 0u);
     for (const Added& a : added_)
       ++counts_[static_cast<std::size_t>((std::int64_t(a.z) - loZ) * rowWidth + (std::int64_t(a.x) - loX)) + 1];
