@@ -15,6 +15,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
+#include "desktop/gl_program.h"
 #include "desktop/particle_field.h"
 #include "platform/scene.h"
 
@@ -111,48 +112,6 @@ void main() {
   oColour = vec4(mix(vColour.rgb, uFogColour, f), vColour.a);
 }
 )";
-
-GLuint compile(GLenum type, const char* source, std::string& error) {
-  GLuint s = glCreateShader(type);
-  glShaderSource(s, 1, &source, nullptr);
-  glCompileShader(s);
-  GLint ok = 0;
-  glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
-  if (!ok) {
-    char log[1024] = {};
-    glGetShaderInfoLog(s, sizeof log, nullptr, log);
-    error = std::string("shader does not compile: ") + log;
-    glDeleteShader(s);
-    return 0;
-  }
-  return s;
-}
-
-GLuint link(const char* vertex, const char* fragment, std::string& error) {
-  GLuint vs = compile(GL_VERTEX_SHADER, vertex, error);
-  if (!vs) return 0;
-  GLuint fs = compile(GL_FRAGMENT_SHADER, fragment, error);
-  if (!fs) {
-    glDeleteShader(vs);
-    return 0;
-  }
-  GLuint p = glCreateProgram();
-  glAttachShader(p, vs);
-  glAttachShader(p, fs);
-  glLinkProgram(p);
-  glDeleteShader(vs);
-  glDeleteShader(fs);
-  GLint ok = 0;
-  glGetProgramiv(p, GL_LINK_STATUS, &ok);
-  if (!ok) {
-    char log[1024] = {};
-    glGetProgramInfoLog(p, sizeof log, nullptr, log);
-    error = std::string("shaders do not link: ") + log;
-    glDeleteProgram(p);
-    return 0;
-  }
-  return p;
-}
 
 // A sphere around a shape's vertices, in its own units.
 void boundingSphere(const MeshData& data, Vec3& centre, float& radius) {
@@ -265,7 +224,7 @@ SceneRenderer::~SceneRenderer() {
 }
 
 bool SceneRenderer::link(Lit& lit, const char* vertex, const char* fragment, std::string& error) {
-  lit.program = crowdrun::link(vertex, fragment, error);
+  lit.program = linkProgram(vertex, fragment, "scene", error);
   if (!lit.program) return false;
   lit.viewProj = glGetUniformLocation(lit.program, "uViewProj");
   lit.light = glGetUniformLocation(lit.program, "uLight");
@@ -278,7 +237,7 @@ bool SceneRenderer::link(Lit& lit, const char* vertex, const char* fragment, std
 bool SceneRenderer::init(std::string& error) {
   if (!link(litPixelFog_, kLitVertex.c_str(), kLitFragment, error)) return false;
   if (!link(litVertexFog_, kLitFoggedVertex.c_str(), kLitFoggedFragment, error)) return false;
-  lineProgram_ = crowdrun::link(kLineVertex, kLineFragment, error);
+  lineProgram_ = linkProgram(kLineVertex, kLineFragment, "scene", error);
   if (!lineProgram_) return false;
   lineViewProj_ = glGetUniformLocation(lineProgram_, "uViewProj");
   lineCamera_ = glGetUniformLocation(lineProgram_, "uCamera");

@@ -10,6 +10,8 @@
 
 #include <epoxy/gl.h>
 
+#include "desktop/gl_program.h"
+
 namespace crowdrun {
 
 namespace {
@@ -58,48 +60,6 @@ void main() {
 }
 )";
 
-GLuint compile(GLenum type, const char* source, std::string& error) {
-  GLuint s = glCreateShader(type);
-  glShaderSource(s, 1, &source, nullptr);
-  glCompileShader(s);
-  GLint ok = 0;
-  glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
-  if (!ok) {
-    char log[1024] = {};
-    glGetShaderInfoLog(s, sizeof log, nullptr, log);
-    error = std::string("interface shader does not compile: ") + log;
-    glDeleteShader(s);
-    return 0;
-  }
-  return s;
-}
-
-GLuint link(const char* vertex, const char* fragment, std::string& error) {
-  GLuint vs = compile(GL_VERTEX_SHADER, vertex, error);
-  if (!vs) return 0;
-  GLuint fs = compile(GL_FRAGMENT_SHADER, fragment, error);
-  if (!fs) {
-    glDeleteShader(vs);
-    return 0;
-  }
-  GLuint p = glCreateProgram();
-  glAttachShader(p, vs);
-  glAttachShader(p, fs);
-  glLinkProgram(p);
-  glDeleteShader(vs);
-  glDeleteShader(fs);
-  GLint ok = 0;
-  glGetProgramiv(p, GL_LINK_STATUS, &ok);
-  if (!ok) {
-    char log[1024] = {};
-    glGetProgramInfoLog(p, sizeof log, nullptr, log);
-    error = std::string("interface shaders do not link: ") + log;
-    glDeleteProgram(p);
-    return 0;
-  }
-  return p;
-}
-
 }  // namespace
 
 UiRenderer::~UiRenderer() {
@@ -113,7 +73,7 @@ UiRenderer::~UiRenderer() {
 
 bool UiRenderer::init(std::string& error) {
   for (auto [program, vertex, fragment] : {std::tuple{&textured_, kVertex, kTextured}, {&flat_, kFlatVertex, kFlat}}) {
-    program->id = link(vertex, fragment, error);
+    program->id = linkProgram(vertex, fragment, "interface", error);
     if (!program->id) return false;
     program->projection = glGetUniformLocation(program->id, "ProjMtx");
     program->texture = glGetUniformLocation(program->id, "Texture");
