@@ -591,21 +591,18 @@ struct PhysicsWorld::Impl {
     return {toGlm(lo) + glm::min(travel, glm::vec3(0.0f)) - glm::vec3(kCoastClearance),
             toGlm(hi) + glm::max(travel, glm::vec3(0.0f)) + glm::vec3(kCoastClearance)};
   }
-  static bool apart(const physics_detail::Aabb& x, const physics_detail::Aabb& y) {
-    return x.hi.x < y.lo.x || y.hi.x < x.lo.x || x.hi.y < y.lo.y || y.hi.y < x.lo.y || x.hi.z < y.lo.z ||
-           y.hi.z < x.lo.z;
-  }
 
   // Whether solved[i] meets nothing this step: no other body Bullet moves, no body on our path,
   // no static body.
   bool alone(std::size_t i) {
     const physics_detail::Aabb& box = sweptBoxes[i];
     for (std::size_t j = 0; j < sweptBoxes.size(); ++j)
-      if (j != i && !apart(box, sweptBoxes[j])) return false;
+      if (j != i && physics_detail::overlaps(box, sweptBoxes[j], 0.0f)) return false;
     for (const Body* st : statics)
-      if (!apart(box, st->bounds)) return false;
+      if (physics_detail::overlaps(box, st->bounds, 0.0f)) return false;
     bool near = false;
-    if (!movers.empty() && !apart(box, movers.bounds())) movers.query(box, [&](std::uint32_t) { near = true; });
+    if (!movers.empty() && physics_detail::overlaps(box, movers.bounds(), 0.0f))
+      movers.query(box, [&](std::uint32_t) { near = true; });
     return !near;
   }
 
