@@ -99,14 +99,14 @@ glm::mat4 GameObject::worldMatrix() const {
   return parent_ ? parent_->worldMatrix() * m : m;
 }
 
-Vec3 GameObject::position() const {
+Vec3 GameObject::positionThroughParents() const {
   if (!parent_) return localPosition_;
   return parent_->transformPoint(localPosition_);
 }
 
-void GameObject::setPosition(Vec3 p) { localPosition_ = parent_ ? parent_->inverseTransformPoint(p) : p; }
+void GameObject::setPositionThroughParents(Vec3 p) { localPosition_ = parent_ ? parent_->inverseTransformPoint(p) : p; }
 
-Quat GameObject::rotation() const {
+Quat GameObject::rotationThroughParents() const {
   if (!parent_) return localRotation_;
   const Quat above = parent_->rotation();
   if (above != kIdentity) return glm::normalize(above * localRotation_);

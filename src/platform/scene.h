@@ -324,9 +324,25 @@ class GameObject : public std::enable_shared_from_this<GameObject> {
   void setLocalRotation(Quat q) { localRotation_ = glm::normalize(q); }
   Vec3 localScale() const { return localScale_; }
   void setLocalScale(Vec3 s) { localScale_ = s; }
-  Vec3 position() const;
-  void setPosition(Vec3 p);
-  Quat rotation() const;
+  // Under an object at the top of the scene that only moves its children (a crowd's own object,
+  // most groups) these are the sums the walk up the parents makes there, worked out inline: a big
+  // crowd's members ask for them many times a frame.
+  Vec3 position() const {
+    if (!parent_) return localPosition_;
+    return parentOnlyMovesAtTop() ? parent_->localPosition_ + localPosition_ : positionThroughParents();
+  }
+  void setPosition(Vec3 p) {
+    if (parent_ && parentOnlyMovesAtTop())
+      localPosition_ = p - parent_->localPosition_;
+    else
+      setPositionThroughParents(p);
+  }
+  Quat rotation() const {
+    // (An unturned child of an unturned parent at the top: the unit rotation, kept as it is.)
+    if (!parent_ || (localRotation_ == kIdentity && !parent_->parent_ && parent_->localRotation_ == kIdentity))
+      return localRotation_;
+    return rotationThroughParents();
+  }
   void setRotation(Quat q);
   Vec3 eulerAngles() const { return eulerFromQuat(rotation()); }
   void setEulerAngles(Vec3 degrees) { setRotation(quatFromEuler(degrees)); }
@@ -401,6 +417,13 @@ class GameObject : public std::enable_shared_from_this<GameObject> {
   void componentAdded(AudioSource& source);
   void componentAdded(Camera& camera);
   glm::mat4 worldMatrix() const;
+  // The parent (there is one) stands at the top, unturned and unscaled.
+  bool parentOnlyMovesAtTop() const {
+    return !parent_->parent_ && parent_->localRotation_ == kIdentity && parent_->localScale_ == Vec3{1.0f};
+  }
+  Vec3 positionThroughParents() const;
+  void setPositionThroughParents(Vec3 p);
+  Quat rotationThroughParents() const;
 
   // What every frame reads of every object first and together (the flags, the parent, the
   // transform, the tag, the bodies and where the physics world last saw it): a big crowd's

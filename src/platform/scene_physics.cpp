@@ -174,18 +174,8 @@ void Scene::pushTransforms() {
     }
     GameObject* o = bodyObjects_[i];
     if (!o->activeInHierarchy_) continue;
-    Vec3 p;
-    Quat r;
-    if (const GameObject* up = o->parent_; up && !up->parent_ && up->localRotation_ == kIdentity &&
-                                           up->localScale_ == Vec3{1.0f} && o->localRotation_ == kIdentity) {
-      // Unturned under an unturned, unscaled parent at the top (a crowd member): the very sum
-      // position() makes, and the rotation it gives, without the calls.
-      p = up->localPosition_ + o->localPosition_;
-      r = o->localRotation_;
-    } else {
-      p = o->position();
-      r = o->rotation();
-    }
+    const Vec3 p = o->position();
+    const Quat r = o->rotation();
     if (o->synced_ && p == o->syncedPosition_ && r == o->syncedRotation_) continue;
     if (o->soleBody_)
       physics_->setTransform(o->soleBody_, p, r);

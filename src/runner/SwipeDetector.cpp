@@ -14,10 +14,6 @@
 
 namespace crowdrun {
 
-using crowdmember::headingOf;
-using crowdmember::placeAt;
-using crowdmember::positionOf;
-
 SharedInstance<SwipeDetector> SwipeDetector::instance;
 SwipeDetector::Event SwipeDetector::OnSwipe;
 
@@ -240,10 +236,10 @@ void SwipeDetector::onFrame() {
     }
     // A step per frame, whatever the frame time, along the member's own heading; the camera takes
     // the same step along its own. The heading is read once: the camera's step leaves it as it is.
-    const Quat heading = headingOf(self);
+    const Quat heading = self.rotation();
     const Vec3 step = kRunStep * turned(heading, Vec3{0.0f, 0.0f, 1.0f});
     pushCamera(*arena->cam, step);
-    placeAt(self, positionOf(self) + turned(heading, step));
+    self.setPosition(self.position() + turned(heading, step));
   }
 
   for (const Touch& touch : input().touches) {
@@ -257,8 +253,8 @@ void SwipeDetector::onFrame() {
       fingerDownPosition = touch.position;
     }
     if (touch.phase == TouchPhase::Moved) {
-      const Vec3 p = positionOf(self);
-      placeAt(self, {p.x + kSlidePerPixel * touch.deltaPosition.x, kRunHeight, p.z});
+      const Vec3 p = self.position();
+      self.setPosition({p.x + kSlidePerPixel * touch.deltaPosition.x, kRunHeight, p.z});
     }
     if (!detectSwipeOnlyAfterRelease && touch.phase == TouchPhase::Moved) {
       fingerDownPosition = touch.position;

@@ -46,19 +46,15 @@ void crowdview::keepUp() {
   const GameObject* followed = follow->player.get();
   if (!followed) return;
   // The members' objects lie far apart in memory: each is asked for a few members ahead of its
-  // turn. Under the crowd's plain object a member's place along the track is the crowd's plus its
-  // own, the sum its position gives.
+  // turn.
   constexpr std::size_t kFetchAhead = 8;
-  const GameObject& crowd = *arena->playerrrr;
-  const bool plain = crowdmember::plainParent(&crowd);
-  const float crowdZ = crowd.localPosition().z;
-  const std::vector<GameObject*>& members = crowd.children();
+  const std::vector<GameObject*>& members = arena->playerrrr->children();
   float front = -1e9f;
   for (std::size_t i = 0; i < members.size(); ++i) {
     if (i + kFetchAhead < members.size()) crowdmember::fetchState(*members[i + kFetchAhead]);
     const GameObject* m = members[i];
     if (m->activeInHierarchy() && (m->compareTag(tags::Companion) || m->compareTag(tags::Shielded)))
-      front = std::max(front, plain ? crowdZ + m->localPosition().z : m->position().z);
+      front = std::max(front, m->position().z);
   }
   // The follow camera has just put itself behind the followed member; no further back than `lag`
   // behind the front.
