@@ -48,41 +48,12 @@ std::shared_ptr<const GameData> gameData() {
 }
 
 // Level 1 of the game's own data, started from its menu, with `members` crowd members.
-struct Run {
-  std::unique_ptr<PreferenceStore> store;
-  Input input;
-  TouchTracker touches;
-  std::unique_ptr<Engine> engine;
-  Scene* scene = nullptr;
-
-  Run(int members, bool endlessTrack) {
-    std::string error;
-    store = openSqliteStore(":memory:", error);
-    store->setInt(keys::First, 1);
-    store->setInt(keys::LevelNo, 1);
-    store->setInt(keys::Hello, 1);
-    Services s;
-    s.store = store.get();
-    s.input = &input;
-    engine = std::make_unique<Engine>(s);
-    GameData::addScenes(*engine, gameData());
-    if (!engine->loadNow(kGameScene)) fail(engine->lastError());
-    scene = engine->scene();
-    if (endlessTrack) makeTrackEndless(*scene, members);
-    fillCrowd(*scene, members);
-    frame();
-    std::string why;
-    if (!pressButton(*scene, "startbtn", why)) fail(why);
-    for (int f = 0; f < 150; ++f) frame();  // the opening camera move
-    touches.down(0, {360.0f, 400.0f});
-    frame();
-  }
-  void frame() {
-    touches.emit(input);
-    engine->frame(1.0 / 60.0);
-  }
-  int crowdSize() const { return static_cast<int>(scene->findWithTag(tags::Player)->childCount()); }
-};
+std::unique_ptr<RunningLevel> startLevel(int members, bool endlessTrack) {
+  auto level = std::make_unique<RunningLevel>();
+  std::string error;
+  if (!level->start(gameData(), members, endlessTrack, error)) fail(error);
+  return level;
+}
 
 // Every measured frame is one of the same 240 (four seconds of running over the same stretch of
 // track, past the same barriers), so that sizes compare frame for frame and runs repeat what they
@@ -91,23 +62,14 @@ constexpr int kRunningFrames = 240;
 
 void runningCrowd(benchmark::State& state) {
   const int members = static_cast<int>(state.range(0));
-  std::unique_ptr<Run> run;
-  float x = 360.0f;
-  int n = 0;
-  // A gentle weave, so the crowd slides as well as runs.
-  auto weave = [&] {
-    x += (n++ / 30) % 2 == 0 ? 2.0f : -2.0f;
-    run->touches.move(0, {x, 400.0f});
-  };
+  std::unique_ptr<RunningLevel> run;
   auto begin = [&] {
     run.reset();  // one game at a time: the game's shared instances are claimed by one scene
-    run = std::make_unique<Run>(members, true);
-    x = 360.0f;
-    n = 0;
+    run = startLevel(members, true);
     // The first running frames do once-only work (every member starts its running sound): not
     // what a frame of a running crowd costs, so they go before the measured ones.
     for (int f = 0; f < 10; ++f) {
-      weave();
+      run->weaveFinger();
       run->frame();
     }
   };
@@ -122,7 +84,7 @@ void runningCrowd(benchmark::State& state) {
       state.ResumeTiming();
     }
     for (int f = 0; f < kRunningFrames; ++f) {
-      weave();
+      run->weaveFinger();
       const int sizeBefore = run->crowdSize();
       memberFrames += sizeBefore;
       const std::uint64_t before = heapAllocations();
@@ -171,17 +133,17 @@ BENCHMARK(RunningCrowd)->Arg(10)->Arg(100)->Arg(1000)->Arg(10000)->Arg(50000)->U
 BENCHMARK(RunningCrowdBullet)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
 
 void ArenaBattle(benchmark::State& state) {
-  Run run(1000, false);
+  const std::unique_ptr<RunningLevel> run = startLevel(1000, false);
   platorm::instance->noofenemy = 20;
   // Run until the enemies have met the crowd and the race is on.
   int guard = 0;
-  while (platorm::instance->attack == 0 && ++guard < 2000) run.frame();
+  while (platorm::instance->attack == 0 && ++guard < 2000) run->frame();
   if (platorm::instance->attack == 0) fail("the battle never started");
-  const int before = run.crowdSize();
+  const int before = run->crowdSize();
   std::uint64_t allocations = 0;
   for (auto _ : state) {
     const std::uint64_t at = heapAllocations();
-    run.frame();
+    run->frame();
     allocations += heapAllocations() - at;
   }
   state.counters["members"] = before;

@@ -1,12 +1,16 @@
-// running track: level 1's track made endless around a crowd of a given size, and the crowd
-// filled up in rows of nine, for measures of a whole crowd running
+// running track: level 1 started with a crowd of a given size, its track made endless around the
+// crowd and the crowd filled up in rows of nine, for measures of a whole crowd running
 #include "support/running_track.h"
 
 #include <vector>
 
+#include "core/keys.h"
+#include "core/levels.h"
 #include "core/tags.h"
 #include "crowd/asissstans.h"
 #include "platform/scene.h"
+#include "scenes/game_data.h"
+#include "session/input_script.h"
 
 namespace crowdrun {
 
@@ -41,5 +45,44 @@ void fillCrowd(Scene& scene, int members) {
     if (!taken) scene.instantiate(TemplateRef{"companion"}, at, kIdentity, crowd);
   }
 }
+
+bool RunningLevel::start(std::shared_ptr<const GameData> data, int members, bool endlessTrack, std::string& error) {
+  store = openSqliteStore(":memory:", error);
+  if (!store) return false;
+  store->setInt(keys::First, 1);
+  store->setInt(keys::LevelNo, 1);
+  store->setInt(keys::Hello, 1);
+  Services s;
+  s.store = store.get();
+  s.input = &input;
+  s.events = &events;
+  engine = std::make_unique<Engine>(s);
+  GameData::addScenes(*engine, std::move(data));
+  if (!engine->loadNow(kGameScene)) {
+    error = engine->lastError();
+    return false;
+  }
+  scene = engine->scene();
+  if (endlessTrack) makeTrackEndless(*scene, members);
+  fillCrowd(*scene, members);
+  frame();
+  if (!pressButton(*scene, "startbtn", error)) return false;
+  for (int f = 0; f < 150; ++f) frame();  // the opening camera move
+  touches.down(0, {360.0f, 400.0f});
+  frame();
+  return true;
+}
+
+void RunningLevel::frame() {
+  touches.emit(input);
+  engine->frame(1.0 / 60.0);
+}
+
+void RunningLevel::weaveFinger() {
+  x_ += (weaveFrame_++ / 30) % 2 == 0 ? 2.0f : -2.0f;
+  touches.move(0, {x_, 400.0f});
+}
+
+int RunningLevel::crowdSize() const { return static_cast<int>(scene->findWithTag(tags::Player)->childCount()); }
 
 }  // namespace crowdrun
